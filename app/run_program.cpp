@@ -1,0 +1,42 @@
+#include "app/run_program.h"
+#include "app/command_line.h"
+#include "core/main_loop.h"
+#include "core/state.h"
+#include "datafiles/storage.h"
+#include "platform/platform_setup.h"
+#include "sim/world.h"
+#include <cstdio>
+
+int RunProgram() {
+    for (;;) {
+        try {
+            ResetProgramState();
+            platform::ClearKeys();
+            return Main();
+        } catch (const platform::SystemReset&) {
+            // The computer restarts: open files are lost as they are, the program begins anew.
+            platform::CloseOpenFiles();
+        } catch (const platform::TerminateRequest&) {
+            try {
+                StoreOpenDataFiles();
+            } catch (...) {
+                // a second signal or a reset while storing ends the program as it is
+            }
+            platform::CloseOpenFiles();
+            return 0;
+        }
+    }
+}
+
+std::string OpenEndpoints(sim::World& world, const CommandLine& cl) {
+    if (!cl.control.empty()) {
+        if (std::string error = world.openControl(cl.control); !error.empty()) return error;
+        std::printf("control %s\n", world.controlUrl().c_str());
+    }
+    return "";
+}
+
+int SeedDemoInstallation(int, bool) {
+    std::fprintf(stderr, "qrv: --seed is not available yet\n");
+    return 2;
+}

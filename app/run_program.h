@@ -1,0 +1,15 @@
+// Running the control program under the platform: restarts after a reset of the simulated
+// computer, orderly end after SIGTERM/SIGINT.
+#pragma once
+
+#include <string>
+
+struct CommandLine;
+namespace sim {
+class World;
+}
+
+int RunProgram();
+// Opens the simulated world's endpoints and prints one line per endpoint; "" or an error.
+std::string OpenEndpoints(sim::World& world, const CommandLine& cl);
+int SeedDemoInstallation(int type, bool force);

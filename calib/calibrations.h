@@ -1,0 +1,5 @@
+// Calibration procedures called from the main loop and start-up.
+#pragma once
+
+void RunAbsoluteCalibration();
+void LoadDefaultTmrCoefficients();

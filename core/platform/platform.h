@@ -1,0 +1,59 @@
+// The platform operations the control program is written against: byte-wide port I/O, delays,
+// the text console, the local keyboard, files on drive C: and its free space. Two backends
+// implement them (platform/): the simulated instrument and the instrument's own computer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// I/O ports.
+void PortOut(uint16_t port, uint8_t value);
+uint8_t PortIn(uint16_t port);
+
+// Timing. CalibrateDelay runs once before any delay is used.
+void CalibrateDelay();
+void DelayMs(int n);
+void DelayServicingHost(int n);
+
+// Free space of drive C: in KB.
+int FreeDiskKB();
+
+// Console: 80 x 25 text screen, 1-based (column, row).
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+constexpr int COLOR_WHITE = 15;
+constexpr int COLOR_LIGHT_GREEN = 10;
+constexpr int COLOR_LIGHT_RED = 12;
+constexpr int COLOR_LIGHT_BLUE = 9;
+
+void ClearScreen();
+void SetTextColor(int colour);
+void SetTextBackground(int colour);
+void GotoXY(int column, int row);
+void PutText(const char* text);
+
+// Local keyboard.
+bool KeyPressed();
+int ReadKey();
+
+// Files. Paths are absolute DOS paths on drive C: ("C:\QRV\QRV.CFG"). Lookup of existing names
+// is case-insensitive; no path reaches outside the installation's root. Failures are reported
+// as the C library does: a null handle, a short count, a non-zero result.
+std::FILE* FileOpen(const char* dosPath, const char* mode);
+int FileClose(std::FILE* file);
+bool FileExists(const char* dosPath);
+int FileRemove(const char* dosPath);
+int FileRename(const char* oldDosPath, const char* newDosPath);
+int MakeDirectory(const char* dosPath);
+int SetReadOnly(const char* dosPath, bool readOnly);
+
+struct DirEntry {
+    char name[64];     // the name as stored
+    uint32_t size;     // bytes
+    int32_t modified;  // seconds since 1970 (host file time)
+    bool directory;
+    bool readOnly;
+};
+// Lists the entries of a directory that match a DOS wildcard pattern in its last component
+// ("C:\QRV\QRVDATA\*.BRT"); returns how many were stored, at most maxEntries.
+int ListDirectory(const char* dosPattern, DirEntry* entries, int maxEntries);

@@ -1,0 +1,32 @@
+#include "acq/integration.h"
+#include "core/config/hardware_config.h"
+#include "core/config/radiometer_type.h"
+#include "core/state.h"
+#include "datafiles/storage.h"
+#include "devices/positioner.h"
+#include "devices/rtc.h"
+#include "devices/sensors.h"
+#include "measure/measurement_definition.h"
+#include "measure/run_control.h"
+
+InstrumentState State;
+
+void SetStatusBits(uint32_t mask, int on) {
+    if (on)
+        State.StatusWord |= mask & ~STATUS_NEVER_SET;
+    else
+        State.StatusWord &= ~mask;
+}
+
+void ResetProgramState() {
+    State = InstrumentState{};
+    HwConfig = HardwareConfig{};
+    Radiometer = RadiometerTypeProperties{};
+    Clock = ClockState{};
+    Integration = IntegrationState{};
+    Sensors = SensorState{};
+    Positioner = PositionerState{};
+    Mdf = MeasurementDefinition{};
+    RunControl = RunControlState{};
+    DataFiles = DataFileState{};
+}

@@ -1,0 +1,62 @@
+#include "acq/board.h"
+#include "core/config/radiometer_type.h"
+#include "core/main_loop.h"
+#include "core/state.h"
+#include "datafiles/storage.h"
+#include "devices/gps.h"
+#include "devices/rtc.h"
+#include "devices/sensors.h"
+#include "hostlink/host_poll.h"
+#include "measure/measurement_definition.h"
+
+void Tick() {
+    HostPoll();
+    const InstrumentTime t = NowSeconds();
+    if (t == State.LastTickTime) {
+        State.NewSecond = 0;
+        return;
+    }
+    State.TickCount += 1;
+    State.LastTickTime = t;
+
+    if ((State.StatusWord & STATUS_RESUMED) && State.ResumeFlagSeconds > 0)
+        State.ResumeFlagSeconds -= 1;
+    else
+        SetStatusBits(STATUS_RESUMED, 0);
+    if (State.RainHoldOff > 0) State.RainHoldOff -= 1;
+
+    State.CurrentTime = t;
+    ReadMeteoSensors();
+    ReadCalibrationSensors();
+    State.BlowerCounter += 1;
+    State.GpsResyncCounter += 1;
+    if (Mdf.UtcFlag == 0) State.CurrentTime += Mdf.LocalTimeShift;
+
+    State.NewSecond = 1;
+    RotateContainers();
+
+    if (Radiometer.HasInternalTarget) {
+        SetStatusBits(STATUS_RAIN, 0);
+        State.RainFlag = 0;
+    } else {
+        State.RainFlag = ReadRainFlag();
+    }
+    if (State.RainFlag) State.RainHoldOff = 900;
+
+    if (State.BlowerCounter > 9) {
+        if (!Mdf.BlowerAlwaysOn && Mdf.HumidityThreshold > Sensors.RelativeHumidityMean &&
+            State.RainHoldOff == 0) {
+            SetBlowerHeater(0);
+            SetStatusBits(STATUS_HEATER, 0);
+        } else {
+            SetBlowerHeater(1);
+            SetStatusBits(STATUS_HEATER, 1);
+        }
+        State.BlowerCounter = 0;
+    }
+
+    if (State.GpsResyncCounter > 1200) {
+        if (State.GpsPresent) CheckGps();
+        State.GpsResyncCounter = 0;
+    }
+}

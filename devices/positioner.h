@@ -1,0 +1,25 @@
+// The elevation mirror, the IRR mirror and the second axis.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t IRR_STEPS_PER_TURN = 1500;
+
+struct PositionerState {
+    int32_t ElevationStepsPerTurn = 600;
+    float ElevationCountsPerStep = 0.0f;
+    float ElevationStepDeg = 0.0f;
+    float IrrCountsPerStep = 0.0f;
+    float IrrStepDeg = 0.0f;
+    int32_t ElevationSteps = 0;
+    int32_t ReferencingActive = 0;
+};
+
+extern PositionerState Positioner;
+
+int32_t ReferenceElevation();
+void MoveElevationAndIrr(float elevation, int irr);
+int32_t ReferenceExtAxis();
+int32_t ReferenceIrr();
+int32_t ReadElevationEncoder();
+int32_t MoveElevationAndWait(int mode, int direction, int steps);

@@ -1,0 +1,21 @@
+// The two ways the port and delay operations reach an instrument.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+uint8_t SimPortIn(uint16_t port);
+void SimPortOut(uint16_t port, uint8_t value);
+void SimDelayMs(int n);
+
+// The instrument's own computer: port access through ioperm, a monotonic clock for delays.
+bool DirectOpen(const char** error);
+uint8_t DirectPortIn(uint16_t port);
+void DirectPortOut(uint16_t port, uint8_t value);
+void DirectDelayMs(int n);
+
+// Throws SystemReset or TerminateRequest when one is pending.
+void CheckInterruptions();
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include "sim/port_bus.h"
+#include "sim/virtual_clock.h"
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+constexpr size_t UNHANDLED_LOG_LIMIT = 64;
+}
+
+void PortBus::attach(uint16_t first, uint16_t last, PortDevice* device) {
+    for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
+}
+
+void PortBus::detach(uint16_t first, uint16_t last) { attach(first, last, nullptr); }
+
+uint8_t PortBus::in(uint16_t port) {
+    ++accesses_;
+    clock_.advance(ACCESS_NS);
+    if (PortDevice* d = devices_[port]) return d->read(port);
+    logUnhandled("in", port, -1);
+    return FLOATING_BUS;
+}
+
+void PortBus::out(uint16_t port, uint8_t value) {
+    ++accesses_;
+    clock_.advance(ACCESS_NS);
+    if (PortDevice* d = devices_[port]) {
+        d->write(port, value);
+        return;
+    }
+    logUnhandled("out", port, value);
+}
+
+void PortBus::logUnhandled(const char* what, uint16_t port, int value) {
+    ++unhandled_;
+    if (unhandledLog_.size() >= UNHANDLED_LOG_LIMIT) return;
+    char line[64];
+    if (value < 0)
+        std::snprintf(line, sizeof line, "%s 0x%04X", what, port);
+    else
+        std::snprintf(line, sizeof line, "%s 0x%04X 0x%02X", what, port, value);
+    unhandledLog_.emplace_back(line);
+}
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+// The simulated ISA bus: routes the control program's port accesses to device models.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class VirtualClock;
+
+// A device model answering a range of I/O ports. Models read the virtual clock to bring their
+// state up to date lazily on each access.
+class PortDevice {
+  public:
+    virtual ~PortDevice() = default;
+    virtual uint8_t read(uint16_t port) = 0;
+    virtual void write(uint16_t port, uint8_t value) = 0;
+    // Back to power-on state (the computer was reset). Models of battery-backed or outside
+    // devices keep what survives a reset.
+    virtual void reset() {}
+};
+
+class PortBus {
+  public:
+    // What a port that no device decodes reads as on a floating ISA bus.
+    static constexpr uint8_t FLOATING_BUS = 0xFF;
+    // Cost of one port access in virtual time (ISA bus cycle).
+    static constexpr uint64_t ACCESS_NS = 1000;
+
+    explicit PortBus(VirtualClock& clock) : clock_(clock) {}
+
+    void attach(uint16_t first, uint16_t last, PortDevice* device);
+    void detach(uint16_t first, uint16_t last);
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+
+    uint64_t accessCount() const { return accesses_; }
+    // Accesses to ports nobody models: counted, the first few kept for the log.
+    uint64_t unhandledCount() const { return unhandled_; }
+    const std::vector<std::string>& unhandledLog() const { return unhandledLog_; }
+
+  private:
+    void logUnhandled(const char* what, uint16_t port, int value);
+
+    VirtualClock& clock_;
+    std::array<PortDevice*, 65536> devices_{};
+    uint64_t accesses_ = 0;
+    uint64_t unhandled_ = 0;
+    std::vector<std::string> unhandledLog_;
+};
+
+}  // namespace sim

@@ -1,0 +1,86 @@
+#include "sim/world.h"
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace sim {
+
+World::World(Scenario s) : scenario(std::move(s)) {
+    bus.attach(rtc::INDEX_PORT, rtc::DATA_PORT, &rtc);
+    bus.attach(kbc::COMMAND_PORT, kbc::COMMAND_PORT, &keyboard_);
+    addResettable(&rtc);
+    addResettable(&keyboard_);
+    if (scenario.isNull("start_time"))
+        rtc.setSeconds(int64_t(std::time(nullptr)) - 946684800);  // 1970 -> 2000
+    else
+        rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
+    scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
+}
+
+World::~World() = default;
+
+std::string World::openControl(const std::string& url) {
+    control_ = std::make_unique<ControlChannel>(
+        [this](const std::string& request) { return handleControl(request); });
+    std::string error = control_->listen(url);
+    if (!error.empty()) {
+        control_.reset();
+        return error;
+    }
+    clock.addServiceHook([this] { control_->poll(); });
+    return "";
+}
+
+std::string World::controlUrl() const { return control_ ? control_->url() : ""; }
+
+void World::resetComputer() {
+    for (PortDevice* d : resettable_) d->reset();
+    resetRequested_ = false;
+    ++resets_;
+}
+
+int64_t World::freeDiskKbOverride() const {
+    if (scenario.isNull("disk.free_kb")) return -1;
+    return int64_t(scenario.number("disk.free_kb"));
+}
+
+ControlChannel::Reply World::handleControl(const std::string& request) {
+    std::istringstream words(request);
+    std::string verb;
+    words >> verb;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+
+    if (verb == "key") {
+        if (rest.empty() || !console_) return {"err key needs one character"};
+        console_->pushKey(static_cast<unsigned char>(rest[0]));
+        return {"ok"};
+    }
+    if (verb == "screen" && rest.empty()) {
+        if (!console_) return {"err no console"};
+        return {"ok " + nlohmann::json(console_->screenRows()).dump()};
+    }
+    if (verb == "time" && rest.empty())
+        return {"ok " + std::to_string(instrumentTime()) + " " + std::to_string(clock.now())};
+    if (verb == "get") {
+        std::string value;
+        std::string error = scenario.get(rest, &value);
+        return {error.empty() ? "ok " + value : "err " + error};
+    }
+    if (verb == "set") {
+        std::istringstream args(rest);
+        std::string name, value;
+        args >> name;
+        std::getline(args >> std::ws, value);
+        if (name.empty() || value.empty()) return {"err set needs NAME VALUE"};
+        std::string error = scenario.set(name, value);
+        if (!error.empty()) return {"err " + error};
+        if (name == "start_time" && !scenario.isNull("start_time"))
+            rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
+        return {"ok"};
+    }
+    if (verb == "power-cut" && rest.empty()) return {"ok", true};
+    return {"err unknown request '" + request + "'"};
+}
+
+}  // namespace sim

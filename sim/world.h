@@ -1,0 +1,74 @@
+// The simulated instrument: virtual clock, ISA bus, device models, scenario and the endpoints
+// through which the outside world reaches it.
+#pragma once
+
+#include "sim/cmos_rtc.h"
+#include "sim/control_channel.h"
+#include "sim/keyboard_controller.h"
+#include "sim/port_bus.h"
+#include "sim/scenario.h"
+#include "sim/virtual_clock.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Seconds from 2000-01-01 (the clock chip's epoch) to 2001-01-01 (the instrument's time scale).
+constexpr int64_t SECONDS_2000_TO_2001 = 366 * 86400;
+
+// What the control channel needs of the program's console; the platform provides it.
+class ConsoleAccess {
+  public:
+    virtual ~ConsoleAccess() = default;
+    // The 25 rows as UTF-8 text, 80 characters each.
+    virtual std::vector<std::string> screenRows() = 0;
+    virtual void pushKey(int key) = 0;
+};
+
+class World {
+  public:
+    explicit World(Scenario scenario = Scenario());
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    VirtualClock clock;
+    PortBus bus{clock};
+    Scenario scenario;
+    CmosRtc rtc{clock};
+
+    void setConsole(ConsoleAccess* console) { console_ = console; }
+    // Opens the control channel ("tcp://127.0.0.1:PORT"); "" or an error text.
+    std::string openControl(const std::string& url);
+    std::string controlUrl() const;
+
+    // The keyboard controller's reset pulse (or the watchdog) asks for a restart of the
+    // simulated computer; the platform performs it at its next access.
+    bool resetRequested() const { return resetRequested_; }
+    void requestReset() { resetRequested_ = true; }
+    // Puts every model back to power-on state, except what survives a reset.
+    void resetComputer();
+    unsigned resetCount() const { return resets_; }
+
+    // Free space of drive C: as the world sets it, or -1 when the real file system answers.
+    int64_t freeDiskKbOverride() const;
+    // The clock chip's reading on the instrument's time scale.
+    int64_t instrumentTime() const { return rtc.seconds() - SECONDS_2000_TO_2001; }
+
+    // One control-channel request.
+    ControlChannel::Reply handleControl(const std::string& request);
+
+    // Device models register here to be reset with the computer.
+    void addResettable(PortDevice* device) { resettable_.push_back(device); }
+
+  private:
+    KeyboardController keyboard_{[this] { requestReset(); }};
+    ConsoleAccess* console_ = nullptr;
+    std::unique_ptr<ControlChannel> control_;
+    std::vector<PortDevice*> resettable_;
+    bool resetRequested_ = false;
+    unsigned resets_ = 0;
+};
+
+}  // namespace sim
