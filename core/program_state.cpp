@@ -1,6 +1,7 @@
 #include "acq/integration.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
+#include "core/config/sensor_scaling.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
 #include "devices/positioner.h"
@@ -22,6 +23,7 @@ void ResetProgramState() {
     State = InstrumentState{};
     HwConfig = HardwareConfig{};
     Radiometer = RadiometerTypeProperties{};
+    SensorScale = SensorScaling{};
     Clock = ClockState{};
     Integration = IntegrationState{};
     Sensors = SensorState{};

@@ -1,0 +1,3 @@
+#include "core/config/hardware_config.h"
+
+HardwareConfig HwConfig;
