@@ -3,7 +3,8 @@
 #include <cstring>
 
 const char* UsageText() {
-    return "usage: qrv [--root DIR] [--sim | --direct] [--speed realtime|fast|N] [--scenario FILE]\n"
+    return "usage: qrv [--root DIR] [--sim | --direct] [--speed realtime|fast|N] [--scenario "
+           "FILE]\n"
            "           [--host-link URL] [--host-link-bind ADDR] [--cable six|two]\n"
            "           [--control URL] [--console ansi|none] [--screen-file FILE]\n"
            "       qrv --seed TYPE [--root DIR] [--force]\n";

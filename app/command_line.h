@@ -13,9 +13,9 @@ struct CommandLine {
     std::string hostLinkBind;
     std::string cable = "six";
     std::string control;
-    std::string console;  // "" = ansi when standard output is a terminal
+    std::string console; // "" = ansi when standard output is a terminal
     std::string screenFile;
-    int seedType = -1;  // --seed TYPE: write a demo installation and exit
+    int seedType = -1; // --seed TYPE: write a demo installation and exit
     bool force = false;
     bool help = false;
 };

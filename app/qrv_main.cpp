@@ -13,7 +13,9 @@
 
 namespace {
 
-void OnTerminateSignal(int) { platform::RequestTerminate(); }
+void OnTerminateSignal(int) {
+    platform::RequestTerminate();
+}
 
 void WriteScreenFile(const std::string& path) {
     if (path.empty()) return;
@@ -26,7 +28,7 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
     options.root = cl.root;
     options.backend = cl.direct ? platform::Backend::Direct : platform::Backend::Sim;
     const bool ansi = cl.console.empty() ? isatty(STDOUT_FILENO) != 0 : cl.console == "ansi";
-    options.console = ansi && cl.seedType < 0 ? platform::ConsoleMode::Ansi : platform::ConsoleMode::None;
+    options.console =
+        ansi && cl.seedType < 0 ? platform::ConsoleMode::Ansi : platform::ConsoleMode::None;
     platform::Configure(options);
 
     if (cl.seedType >= 0) return SeedDemoInstallation(cl.seedType, cl.force);

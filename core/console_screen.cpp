@@ -23,12 +23,23 @@ void ShowText(int column, int row, int colour, const char* format, ...) {
 void ShowOperatingMode() {
     const char* text = nullptr;
     switch (State.OperatingMode) {
-    case MODE_STANDBY: text = "STANDBY                "; break;
-    case MODE_RUNNING: text = "MEASUREMENT RUNNING... "; break;
-    case MODE_CALIBRATING: text = "CALIBRATING...         "; break;
-    case MODE_HALTED: text = "MEASUREMENT HALTED     "; break;
-    case MODE_ABSOLUTE_CALIBRATION: text = "ABSOLUTE CALIBRATION..."; break;
-    default: break;  // the other modes keep the previous text
+    case MODE_STANDBY:
+        text = "STANDBY                ";
+        break;
+    case MODE_RUNNING:
+        text = "MEASUREMENT RUNNING... ";
+        break;
+    case MODE_CALIBRATING:
+        text = "CALIBRATING...         ";
+        break;
+    case MODE_HALTED:
+        text = "MEASUREMENT HALTED     ";
+        break;
+    case MODE_ABSOLUTE_CALIBRATION:
+        text = "ABSOLUTE CALIBRATION...";
+        break;
+    default:
+        break; // the other modes keep the previous text
     }
     ShowText(1, 13, COLOR_WHITE, "Meas. Status: ");
     if (text) ShowText(15, 13, COLOR_LIGHT_BLUE, "%s", text);

@@ -14,7 +14,7 @@ bool WaitForUpdateBit(bool set, int32_t limit, int32_t* reads) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 // Counts reads of the clock status register between two update cycles (one second). The
 // delays themselves run on the platform's monotonic clock; the count is kept for diagnosis.

@@ -28,8 +28,10 @@ void IdleDetectorCycle() {
         for (int sweep = 0; sweep < Integration.ChannelRate; ++sweep) {
             if (!Positioner.ReferencingActive) HostPoll();
             int32_t ok = 0;
-            for (int c = 0; c < State.ChannelCountRx1; ++c) ReadDetector(1, c, &ok);
-            for (int c = 0; c < State.ChannelCountRx2; ++c) ReadDetector(2, c, &ok);
+            for (int c = 0; c < State.ChannelCountRx1; ++c)
+                ReadDetector(1, c, &ok);
+            for (int c = 0; c < State.ChannelCountRx2; ++c)
+                ReadDetector(2, c, &ok);
         }
     }
     ParkNoiseDiodes();
@@ -63,9 +65,11 @@ void StandbyHousekeeping() {
     ReadElevationEncoder();
 }
 
-bool IsExerciseKey(int key) { return key == 'E' || key == 'e'; }
+bool IsExerciseKey(int key) {
+    return key == 'E' || key == 'e';
+}
 
-}  // namespace
+} // namespace
 
 // Runs until a key other than 'E'/'e' is pressed; 'E'/'e' exercises the elevation mirror until
 // the next key.

@@ -10,7 +10,8 @@ void SortChannels() {
     int n = State.DistinctChannelCount;
     if (n < 0) n = 0;
     if (n > MAX_CHANNELS) n = MAX_CHANNELS;
-    for (int i = 0; i < n; ++i) index[i] = i;
+    for (int i = 0; i < n; ++i)
+        index[i] = i;
     for (int i = 0; i + 1 < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             if (frequency[i] - frequency[j] > 0.001f) {

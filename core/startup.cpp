@@ -71,9 +71,15 @@ void StartGps() {
 void ShowCalibrationStatus() {
     ShowText(1, 7, COLOR_WHITE, "Calibration File: ");
     switch (State.CalibrationFileStatus) {
-    case 1: ShowText(19, 7, COLOR_LIGHT_GREEN, "FOUND"); break;
-    case 2: ShowText(19, 7, COLOR_LIGHT_RED, "CORRUPTED"); break;
-    default: ShowText(19, 7, COLOR_LIGHT_RED, "NOT FOUND"); break;
+    case 1:
+        ShowText(19, 7, COLOR_LIGHT_GREEN, "FOUND");
+        break;
+    case 2:
+        ShowText(19, 7, COLOR_LIGHT_RED, "CORRUPTED");
+        break;
+    default:
+        ShowText(19, 7, COLOR_LIGHT_RED, "NOT FOUND");
+        break;
     }
     if (State.CalibrationFileStatus == 1) {
         ResetCalibrationAverages(1, 1);
@@ -144,8 +150,10 @@ void BuildChannelList() {
     const int n1 = State.ChannelCountRx1;
     const int n2 = State.ChannelCountRx2;
     State.DistinctChannelCount = n1 + n2;
-    for (int c = 0; c < n1; ++c) State.SortedFrequencies[c] = State.Receiver1Frequencies[c];
-    for (int c = 0; c < n2; ++c) State.SortedFrequencies[n1 + c] = State.Receiver2Frequencies[c];
+    for (int c = 0; c < n1; ++c)
+        State.SortedFrequencies[c] = State.Receiver1Frequencies[c];
+    for (int c = 0; c < n2; ++c)
+        State.SortedFrequencies[n1 + c] = State.Receiver2Frequencies[c];
     SortChannels();
 }
 
@@ -166,7 +174,7 @@ void ChooseInitialMode() {
     ShowOperatingMode();
 }
 
-}  // namespace
+} // namespace
 
 // Probes and initialises every device in a fixed order, shows each result, then runs the main
 // loop. Only a missing RAD.ID or QRV.CFG ends the program here.

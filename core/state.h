@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-using InstrumentTime = int32_t;  // seconds since 2001-01-01 00:00:00
+using InstrumentTime = int32_t; // seconds since 2001-01-01 00:00:00
 
 constexpr float PROGRAM_VERSION = 8.30f;
 constexpr int32_t PROGRAM_BUILD = 13;
-constexpr int MAX_CHANNELS = 14;       // slots 0..6 receiver 1, 7..13 receiver 2
+constexpr int MAX_CHANNELS = 14; // slots 0..6 receiver 1, 7..13 receiver 2
 constexpr int CHANNELS_PER_RECEIVER = 7;
 
 // Operating modes.
@@ -42,8 +42,8 @@ constexpr uint32_t STATUS_NEVER_SET = (1u << 7) | (1u << 15) | (1u << 31);
 
 struct InstrumentState {
     // Channel layout.
-    int32_t ChannelCountRx1 = 0;  // N1
-    int32_t ChannelCountRx2 = 0;  // N2
+    int32_t ChannelCountRx1 = 0; // N1
+    int32_t ChannelCountRx2 = 0; // N2
     float Receiver1Frequencies[CHANNELS_PER_RECEIVER] = {};
     float Receiver2Frequencies[CHANNELS_PER_RECEIVER] = {};
     float SortedFrequencies[MAX_CHANNELS] = {};

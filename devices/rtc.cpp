@@ -22,10 +22,14 @@ void WriteClockRegister(uint8_t reg, uint8_t value) {
     PortOut(RTC_DATA_PORT, value);
 }
 
-int FromBcd(uint8_t b) { return b % 16 + (b / 16) * 10; }
-uint8_t ToBcd(int v) { return static_cast<uint8_t>(v % 10 + (v / 10) * 16); }
+int FromBcd(uint8_t b) {
+    return b % 16 + (b / 16) * 10;
+}
+uint8_t ToBcd(int v) {
+    return static_cast<uint8_t>(v % 10 + (v / 10) * 16);
+}
 
-}  // namespace
+} // namespace
 
 int32_t ReadRtc(uint8_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint8_t* minute,
                 uint8_t* second) {
@@ -54,7 +58,8 @@ int32_t ReadRtc(uint8_t* year, uint8_t* month, uint8_t* day, uint8_t* hour, uint
     return ready ? 1 : 0;
 }
 
-void WriteRtc(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second) {
+void WriteRtc(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+              uint8_t second) {
     WriteClockRegister(RTC_REG_B, RTC_B_SETTING);
     WriteClockRegister(RTC_REG_SECONDS, second);
     WriteClockRegister(RTC_REG_MINUTES, minute);
@@ -91,15 +96,18 @@ void ReadDateTime(int* yy, int* month, int* day, int* hour, int* minute, int* se
 InstrumentTime DateToSeconds(int yy, int month, int day, int hour, int minute, int second) {
     // A month outside 1..12 (a clock answering garbage) counts the months that exist.
     int64_t daysBefore = 0;
-    for (int m = 1; m < month && m <= 12; ++m) daysBefore += MonthLength(m, yy % 4 == 0);
+    for (int m = 1; m < month && m <= 12; ++m)
+        daysBefore += MonthLength(m, yy % 4 == 0);
     int64_t s = int64_t(yy - 1) * 31536000 + int64_t((yy - 1) / 4) * 86400 + daysBefore * 86400 +
                 int64_t(day) * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60 + second - 86400;
-    return static_cast<InstrumentTime>(s);
+    // Past January 2069 the count no longer fits a signed 32-bit value; it wraps, and
+    // SecondsToDate reads the same 32 bits as unsigned, so dates up to 2099 survive a round trip.
+    return static_cast<InstrumentTime>(static_cast<uint32_t>(s));
 }
 
 void SecondsToDate(InstrumentTime s, int* year, int* month, int* day, int* hour, int* minute,
                    int* second) {
-    int64_t t = s < 0 ? 0 : s;  // the time scale starts in 2001
+    const int64_t t = static_cast<uint32_t>(s); // see DateToSeconds: the count is unsigned
     int64_t secs = t % 86400;
     *hour = int(secs / 3600);
     *minute = int((secs / 60) % 60);

@@ -10,7 +10,7 @@ namespace {
 
 struct Screen {
     Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
-    Cell shown[SCREEN_ROWS][SCREEN_COLUMNS];  // what the terminal displays
+    Cell shown[SCREEN_ROWS][SCREEN_COLUMNS]; // what the terminal displays
     unsigned rowWrites[SCREEN_ROWS] = {};
     int column = 1, row = 1;
     unsigned char colour = 7, background = 0;
@@ -42,7 +42,7 @@ const char* Utf8Of(unsigned char ch) {
 }
 
 int AnsiColour(int dos) {
-    static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS order -> ANSI order
+    static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7}; // DOS order -> ANSI order
     return (dos & 8 ? 90 : 30) + map[dos & 7];
 }
 
@@ -50,7 +50,7 @@ bool SameCell(const Cell& a, const Cell& b) {
     return a.ch == b.ch && a.colour == b.colour && a.background == b.background;
 }
 
-}  // namespace
+} // namespace
 
 const Cell& ScreenCell(int column, int row) {
     static const Cell outside{};
@@ -60,7 +60,8 @@ const Cell& ScreenCell(int column, int row) {
 
 std::string ScreenRow(int row) {
     std::string text;
-    for (int c = 1; c <= SCREEN_COLUMNS; ++c) text += ScreenCell(c, row).ch;
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c)
+        text += ScreenCell(c, row).ch;
     return text;
 }
 
@@ -68,7 +69,8 @@ std::vector<std::string> ScreenRowsUtf8() {
     std::vector<std::string> rows;
     for (int r = 1; r <= SCREEN_ROWS; ++r) {
         std::string text;
-        for (int c = 1; c <= SCREEN_COLUMNS; ++c) text += Utf8Of(static_cast<unsigned char>(ScreenCell(c, r).ch));
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c)
+            text += Utf8Of(static_cast<unsigned char>(ScreenCell(c, r).ch));
         rows.push_back(text);
     }
     return rows;
@@ -76,7 +78,8 @@ std::vector<std::string> ScreenRowsUtf8() {
 
 std::string ScreenText() {
     std::string text;
-    for (const std::string& row : ScreenRowsUtf8()) text += row + "\n";
+    for (const std::string& row : ScreenRowsUtf8())
+        text += row + "\n";
     return text;
 }
 
@@ -129,20 +132,24 @@ void RenderConsole(bool force) {
     std::fflush(stdout);
 }
 
-}  // namespace platform
+} // namespace platform
 
 using platform::screen;
 
 void ClearScreen() {
     for (auto& row : screen.cells)
-        for (auto& cell : row) cell = platform::Cell{' ', screen.colour, screen.background};
-    for (auto& count : screen.rowWrites) ++count;
+        for (auto& cell : row)
+            cell = platform::Cell{' ', screen.colour, screen.background};
     screen.column = screen.row = 1;
     screen.dirty = true;
 }
 
-void SetTextColor(int colour) { screen.colour = static_cast<unsigned char>(colour & 15); }
-void SetTextBackground(int colour) { screen.background = static_cast<unsigned char>(colour & 7); }
+void SetTextColor(int colour) {
+    screen.colour = static_cast<unsigned char>(colour & 15);
+}
+void SetTextBackground(int colour) {
+    screen.background = static_cast<unsigned char>(colour & 7);
+}
 
 void GotoXY(int column, int row) {
     if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > SCREEN_ROWS) return;

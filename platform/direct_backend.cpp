@@ -60,4 +60,4 @@ void DirectDelayMs(int n) {
     }
 }
 
-}  // namespace platform
+} // namespace platform

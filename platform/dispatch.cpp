@@ -10,11 +10,17 @@ namespace platform {
 namespace {
 Options options;
 volatile std::sig_atomic_t terminateRequested = 0;
-}  // namespace
+} // namespace
 
-void Configure(const Options& o) { options = o; }
-const Options& CurrentOptions() { return options; }
-void RequestTerminate() { terminateRequested = 1; }
+void Configure(const Options& o) {
+    options = o;
+}
+const Options& CurrentOptions() {
+    return options;
+}
+void RequestTerminate() {
+    terminateRequested = 1;
+}
 
 void CheckInterruptions() {
     if (terminateRequested) {
@@ -27,7 +33,7 @@ void CheckInterruptions() {
     }
 }
 
-}  // namespace platform
+} // namespace platform
 
 using platform::Backend;
 

@@ -67,7 +67,9 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string* fou
     return ok;
 }
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & 0222) == 0;
+}
 
 bool WildcardMatch(const char* pattern, const char* name) {
     if (*pattern == '\0') return *name == '\0';
@@ -78,7 +80,8 @@ bool WildcardMatch(const char* pattern, const char* name) {
         }
     }
     if (*name == '\0') return false;
-    if (*pattern != '?' && std::tolower((unsigned char)*pattern) != std::tolower((unsigned char)*name))
+    if (*pattern != '?' &&
+        std::tolower((unsigned char)*pattern) != std::tolower((unsigned char)*name))
         return false;
     return WildcardMatch(pattern + 1, name + 1);
 }
@@ -91,7 +94,7 @@ void Track(std::FILE* f) {
         }
 }
 
-}  // namespace
+} // namespace
 
 bool MapDosPath(const char* dosPath, bool forCreate, std::string* hostPath) {
     std::vector<std::string> parts;
@@ -102,7 +105,7 @@ bool MapDosPath(const char* dosPath, bool forCreate, std::string* hostPath) {
         std::string name;
         if (!FindEntry(path, parts[i], &name)) {
             if (!(last && forCreate)) return false;
-            name = parts[i];  // a new file takes the spelling the program uses
+            name = parts[i]; // a new file takes the spelling the program uses
         } else {
             struct stat st;
             // A link could lead outside the root.
@@ -128,7 +131,7 @@ int OpenFileCount() {
                              [](std::FILE* f) { return f != nullptr; }));
 }
 
-}  // namespace platform
+} // namespace platform
 
 using platform::MapDosPath;
 
@@ -141,7 +144,7 @@ std::FILE* FileOpen(const char* dosPath, const char* mode) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return nullptr;
-        if (writes && platform::IsReadOnly(st)) return nullptr;  // also when running as root
+        if (writes && platform::IsReadOnly(st)) return nullptr; // also when running as root
     }
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (f) platform::Track(f);
@@ -211,8 +214,9 @@ int ListDirectory(const char* dosPattern, DirEntry* entries, int maxEntries) {
     }
     closedir(d);
     // Directory order differs between file systems; a fixed order keeps runs reproducible.
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
     int count = 0;
     for (const std::string& name : names) {
         if (count >= maxEntries) break;

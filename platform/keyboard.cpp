@@ -31,10 +31,14 @@ void PollTerminal() {
     }
 }
 
-}  // namespace
+} // namespace
 
-void PushKey(int key) { keys.push_back(key); }
-void ClearKeys() { keys.clear(); }
+void PushKey(int key) {
+    keys.push_back(key);
+}
+void ClearKeys() {
+    keys.clear();
+}
 
 void StartConsole() {
     if (CurrentOptions().console != ConsoleMode::Ansi || !isatty(STDIN_FILENO) || terminalRaw)
@@ -45,7 +49,7 @@ void StartConsole() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminalRaw = true;
-    std::fputs("\x1b[?25l", stdout);  // hide the cursor
+    std::fputs("\x1b[?25l", stdout); // hide the cursor
 }
 
 void StopConsole() {
@@ -58,7 +62,7 @@ void StopConsole() {
     terminalRaw = false;
 }
 
-}  // namespace platform
+} // namespace platform
 
 bool KeyPressed() {
     platform::PollTerminal();

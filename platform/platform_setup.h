@@ -8,7 +8,7 @@
 namespace sim {
 class World;
 class ConsoleAccess;
-}
+} // namespace sim
 
 namespace platform {
 
@@ -17,7 +17,7 @@ enum class ConsoleMode { Ansi, None };
 
 struct Options {
     Backend backend = Backend::Sim;
-    std::string root = ".";  // the directory that drive C: maps to
+    std::string root = "."; // the directory that drive C: maps to
     ConsoleMode console = ConsoleMode::None;
 };
 
@@ -50,21 +50,22 @@ struct Cell {
     unsigned char colour = 7;
     unsigned char background = 0;
 };
-const Cell& ScreenCell(int column, int row);  // 1-based
-std::string ScreenRow(int row);               // 80 characters as stored (single bytes)
+const Cell& ScreenCell(int column, int row); // 1-based
+std::string ScreenRow(int row);              // 80 characters as stored (single bytes)
 std::vector<std::string> ScreenRowsUtf8();
-std::string ScreenText();  // 25 rows joined by '\n'
-// Counts every write into each row, so tests can tell that a row was never touched.
+std::string ScreenText(); // 25 rows joined by '\n'
+// Counts the texts written into each row (clearing the screen is not counted), so tests can
+// tell that a row was never written.
 unsigned RowWriteCount(int row);
 void ResetConsole();
-void RenderConsole(bool force);  // draws changed cells when the ANSI console is on
+void RenderConsole(bool force); // draws changed cells when the ANSI console is on
 // Raw, non-blocking terminal input while the ANSI console runs; restored by StopConsole.
 void StartConsole();
 void StopConsole();
 
 // Keyboard.
-sim::ConsoleAccess* ConsoleForWorld();  // the console as the control channel sees it
+sim::ConsoleAccess* ConsoleForWorld(); // the console as the control channel sees it
 void PushKey(int key);
 void ClearKeys();
 
-}  // namespace platform
+} // namespace platform

@@ -10,8 +10,12 @@ namespace {
 sim::World* world = nullptr;
 }
 
-void AttachWorld(sim::World* w) { world = w; }
-sim::World* AttachedWorld() { return world; }
+void AttachWorld(sim::World* w) {
+    world = w;
+}
+sim::World* AttachedWorld() {
+    return world;
+}
 
 uint8_t SimPortIn(uint16_t port) {
     const uint8_t value = world->bus.in(port);
@@ -32,4 +36,4 @@ void SimDelayMs(int n) {
     }
 }
 
-}  // namespace platform
+} // namespace platform

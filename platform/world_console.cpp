@@ -9,11 +9,11 @@ class WorldConsole : public sim::ConsoleAccess {
     std::vector<std::string> screenRows() override { return ScreenRowsUtf8(); }
     void pushKey(int key) override { PushKey(key); }
 };
-}  // namespace
+} // namespace
 
 sim::ConsoleAccess* ConsoleForWorld() {
     static WorldConsole console;
     return &console;
 }
 
-}  // namespace platform
+} // namespace platform

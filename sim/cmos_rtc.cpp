@@ -8,12 +8,14 @@ constexpr int DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 3
 int DaysInMonth(int year, int month) {
     return month == 2 && year % 4 == 0 ? 29 : DAYS_IN_MONTH[month - 1];
 }
-int DaysInYear(int year) { return year % 4 == 0 ? 366 : 365; }
-}  // namespace
+int DaysInYear(int year) {
+    return year % 4 == 0 ? 366 : 365;
+}
+} // namespace
 
 void SplitSeconds2000(int64_t s, int* year, int* month, int* day, int* hour, int* minute,
                       int* second, int* weekday) {
-    const int64_t period = int64_t(100 * 365 + 25) * 86400;  // the clock wraps after 2099
+    const int64_t period = int64_t(100 * 365 + 25) * 86400; // the clock wraps after 2099
     s %= period;
     if (s < 0) s += period;
     int64_t days = s / 86400;
@@ -21,11 +23,13 @@ void SplitSeconds2000(int64_t s, int* year, int* month, int* day, int* hour, int
     *hour = int(secs / 3600);
     *minute = int(secs / 60 % 60);
     *second = int(secs % 60);
-    *weekday = int((days + 6) % 7) + 1;  // 2000-01-01 was a Saturday; Sunday = 1
+    *weekday = int((days + 6) % 7) + 1; // 2000-01-01 was a Saturday; Sunday = 1
     int y = 0;
-    while (days >= DaysInYear(y)) days -= DaysInYear(y++);
+    while (days >= DaysInYear(y))
+        days -= DaysInYear(y++);
     int m = 1;
-    while (days >= DaysInMonth(y, m)) days -= DaysInMonth(y, m++);
+    while (days >= DaysInMonth(y, m))
+        days -= DaysInMonth(y, m++);
     *year = y;
     *month = m;
     *day = int(days) + 1;
@@ -33,8 +37,10 @@ void SplitSeconds2000(int64_t s, int* year, int* month, int* day, int* hour, int
 
 int64_t JoinSeconds2000(int year, int month, int day, int hour, int minute, int second) {
     int64_t days = 0;
-    for (int y = 0; y < year; ++y) days += DaysInYear(y);
-    for (int m = 1; m < month && m <= 12; ++m) days += DaysInMonth(year, m);
+    for (int y = 0; y < year; ++y)
+        days += DaysInYear(y);
+    for (int m = 1; m < month && m <= 12; ++m)
+        days += DaysInMonth(year, m);
     days += day - 1;
     return days * 86400 + hour * 3600 + minute * 60 + second;
 }
@@ -65,29 +71,44 @@ int CmosRtc::decode(uint8_t value) const {
 
 uint8_t CmosRtc::read(uint16_t port) {
     if (port == rtc::DATA_PORT) return readRegister(index_);
-    return 0xFF;  // the index port is write-only
+    return 0xFF; // the index port is write-only
 }
 
 void CmosRtc::write(uint16_t port, uint8_t value) {
     if (port == rtc::INDEX_PORT)
-        index_ = value & 0x7F;  // bit 7 masks the NMI
+        index_ = value & 0x7F; // bit 7 masks the NMI
     else
         writeRegister(index_, value);
 }
 
 uint8_t CmosRtc::readRegister(uint8_t reg) const {
-    int year, month, day, hour, minute, second, weekday;
     if (reg <= rtc::YEAR) {
-        SplitSeconds2000(seconds(), &year, &month, &day, &hour, &minute, &second, &weekday);
+        // The calendar changes once a second; the program reads it far more often.
+        const int64_t now = seconds();
+        if (now != split_.seconds) {
+            split_.seconds = now;
+            SplitSeconds2000(now, &split_.year, &split_.month, &split_.day, &split_.hour,
+                             &split_.minute, &split_.second, &split_.weekday);
+        }
+        const int year = split_.year, month = split_.month, day = split_.day, hour = split_.hour,
+                  minute = split_.minute, second = split_.second, weekday = split_.weekday;
         switch (reg) {
-        case rtc::SECONDS: return encode(second);
-        case rtc::MINUTES: return encode(minute);
-        case rtc::HOURS: return encode(hour);
-        case rtc::WEEKDAY: return encode(weekday);
-        case rtc::DAY: return encode(day);
-        case rtc::MONTH: return encode(month);
-        case rtc::YEAR: return encode(year);
-        default: return ram_[reg];  // alarm registers
+        case rtc::SECONDS:
+            return encode(second);
+        case rtc::MINUTES:
+            return encode(minute);
+        case rtc::HOURS:
+            return encode(hour);
+        case rtc::WEEKDAY:
+            return encode(weekday);
+        case rtc::DAY:
+            return encode(day);
+        case rtc::MONTH:
+            return encode(month);
+        case rtc::YEAR:
+            return encode(year);
+        default:
+            return ram_[reg]; // alarm registers
         }
     }
     switch (reg) {
@@ -99,10 +120,14 @@ uint8_t CmosRtc::readRegister(uint8_t reg) const {
         }
         return a;
     }
-    case rtc::REG_B: return regB_;
-    case rtc::REG_C: return 0;
-    case rtc::REG_D: return rtc::D_VALID_RAM;
-    default: return ram_[reg];
+    case rtc::REG_B:
+        return regB_;
+    case rtc::REG_C:
+        return 0;
+    case rtc::REG_D:
+        return rtc::D_VALID_RAM;
+    default:
+        return ram_[reg];
     }
 }
 
@@ -125,10 +150,10 @@ void CmosRtc::writeRegister(uint8_t reg, uint8_t value) {
         return;
     }
     if (reg == rtc::REG_A) {
-        regA_ = value & 0x7F;  // update-in-progress is read-only
+        regA_ = value & 0x7F; // update-in-progress is read-only
         return;
     }
-    if (reg == rtc::REG_C || reg == rtc::REG_D) return;  // read-only
+    if (reg == rtc::REG_C || reg == rtc::REG_D) return; // read-only
     if (reg > rtc::YEAR || reg == 1 || reg == 3 || reg == 5) {
         ram_[reg] = value;
         return;
@@ -138,13 +163,26 @@ void CmosRtc::writeRegister(uint8_t reg, uint8_t value) {
     if (running) freezeFields();
     const int v = decode(value);
     switch (reg) {
-    case rtc::SECONDS: second_ = v % 60; break;
-    case rtc::MINUTES: minute_ = v % 60; break;
-    case rtc::HOURS: hour_ = v % 24; break;
-    case rtc::DAY: day_ = v < 1 ? 1 : (v > 31 ? 31 : v); break;
-    case rtc::MONTH: month_ = v < 1 ? 1 : (v > 12 ? 12 : v); break;
-    case rtc::YEAR: year_ = v % 100; break;
-    default: break;  // the day of week follows from the date
+    case rtc::SECONDS:
+        second_ = v % 60;
+        break;
+    case rtc::MINUTES:
+        minute_ = v % 60;
+        break;
+    case rtc::HOURS:
+        hour_ = v % 24;
+        break;
+    case rtc::DAY:
+        day_ = v < 1 ? 1 : (v > 31 ? 31 : v);
+        break;
+    case rtc::MONTH:
+        month_ = v < 1 ? 1 : (v > 12 ? 12 : v);
+        break;
+    case rtc::YEAR:
+        year_ = v % 100;
+        break;
+    default:
+        break; // the day of week follows from the date
     }
     if (running) {
         const uint64_t phase = (clock_.now() - baseNs_) % NS_PER_S;
@@ -153,4 +191,4 @@ void CmosRtc::writeRegister(uint8_t reg, uint8_t value) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

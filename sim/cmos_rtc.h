@@ -12,8 +12,7 @@ namespace rtc {
 constexpr uint16_t INDEX_PORT = 0x70;
 constexpr uint16_t DATA_PORT = 0x71;
 constexpr uint8_t SECONDS = 0x00, MINUTES = 0x02, HOURS = 0x04, WEEKDAY = 0x06, DAY = 0x07,
-                  MONTH = 0x08, YEAR = 0x09, REG_A = 0x0A, REG_B = 0x0B, REG_C = 0x0C,
-                  REG_D = 0x0D;
+                  MONTH = 0x08, YEAR = 0x09, REG_A = 0x0A, REG_B = 0x0B, REG_C = 0x0C, REG_D = 0x0D;
 constexpr uint8_t A_UIP = 0x80;
 constexpr uint8_t B_SET = 0x80;
 constexpr uint8_t B_BINARY = 0x04;
@@ -22,7 +21,7 @@ constexpr uint8_t D_VALID_RAM = 0x80;
 // The update-in-progress bit rises this long before the registers change: 244 us of warning
 // plus the 1984 us update cycle of the 32.768 kHz time base.
 constexpr uint64_t UIP_LEAD_NS = 2228000;
-}  // namespace rtc
+} // namespace rtc
 
 class CmosRtc : public PortDevice {
   public:
@@ -36,7 +35,7 @@ class CmosRtc : public PortDevice {
 
     uint8_t read(uint16_t port) override;
     void write(uint16_t port, uint8_t value) override;
-    void reset() override { index_ = 0; }  // the clock itself is battery-backed
+    void reset() override { index_ = 0; } // the clock itself is battery-backed
 
   private:
     uint8_t readRegister(uint8_t reg) const;
@@ -51,10 +50,15 @@ class CmosRtc : public PortDevice {
     uint8_t regA_ = 0x26;
     uint8_t regB_ = rtc::B_24H;
     uint8_t ram_[128] = {};
-    int64_t base_ = 0;        // clock reading (s since 2000) at virtual time baseNs_
+    int64_t base_ = 0; // clock reading (s since 2000) at virtual time baseNs_
     uint64_t baseNs_ = 0;
     // The calendar fields while the clock is halted for setting.
     int second_ = 0, minute_ = 0, hour_ = 0, day_ = 1, month_ = 1, year_ = 0;
+    struct Split {
+        int64_t seconds = -1;
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, weekday = 0;
+    };
+    mutable Split split_;
 };
 
 // Calendar helpers for the clock's two-digit years (2000..2099, every fourth year a leap year).
@@ -62,4 +66,4 @@ void SplitSeconds2000(int64_t s, int* year, int* month, int* day, int* hour, int
                       int* second, int* weekday);
 int64_t JoinSeconds2000(int year, int month, int day, int hour, int minute, int second);
 
-}  // namespace sim
+} // namespace sim

@@ -10,7 +10,7 @@
 namespace sim {
 
 namespace {
-constexpr size_t MAX_REQUEST = 4096;  // a longer line is refused and dropped
+constexpr size_t MAX_REQUEST = 4096; // a longer line is refused and dropped
 
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
@@ -25,7 +25,7 @@ void WriteAll(int fd, const std::string& text) {
         }
     }
 }
-}  // namespace
+} // namespace
 
 bool ParseTcpUrl(const std::string& url, const char* scheme, std::string* address, int* port) {
     std::string rest = url;
@@ -46,7 +46,8 @@ bool ParseTcpUrl(const std::string& url, const char* scheme, std::string* addres
 }
 
 ControlChannel::~ControlChannel() {
-    for (auto& c : clients_) ::close(c.fd);
+    for (auto& c : clients_)
+        ::close(c.fd);
     if (listenFd_ >= 0) ::close(listenFd_);
 }
 
@@ -128,4 +129,4 @@ void ControlChannel::serve(Client& client) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

@@ -11,8 +11,8 @@ namespace sim {
 class ControlChannel {
   public:
     struct Reply {
-        std::string text;       // without the line end
-        bool endProcess = false;  // the request asked the process to end at once
+        std::string text;        // without the line end
+        bool endProcess = false; // the request asked the process to end at once
     };
     using Handler = std::function<Reply(const std::string& request)>;
 
@@ -44,4 +44,4 @@ class ControlChannel {
 // Splits "tcp://ADDR:PORT" (or "ADDR:PORT"); false when malformed.
 bool ParseTcpUrl(const std::string& url, const char* scheme, std::string* address, int* port);
 
-}  // namespace sim
+} // namespace sim

@@ -12,7 +12,7 @@ constexpr uint16_t COMMAND_PORT = 0x64;
 constexpr uint8_t CMD_PULSE_RESET = 0xFE;
 // Status: system flag set, input and output buffers empty.
 constexpr uint8_t STATUS_IDLE = 0x14;
-}  // namespace kbc
+} // namespace kbc
 
 class KeyboardController : public PortDevice {
   public:
@@ -29,4 +29,4 @@ class KeyboardController : public PortDevice {
     unsigned commands_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

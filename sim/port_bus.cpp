@@ -9,10 +9,13 @@ constexpr size_t UNHANDLED_LOG_LIMIT = 64;
 }
 
 void PortBus::attach(uint16_t first, uint16_t last, PortDevice* device) {
-    for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
+    for (uint32_t p = first; p <= last; ++p)
+        devices_[p] = device;
 }
 
-void PortBus::detach(uint16_t first, uint16_t last) { attach(first, last, nullptr); }
+void PortBus::detach(uint16_t first, uint16_t last) {
+    attach(first, last, nullptr);
+}
 
 uint8_t PortBus::in(uint16_t port) {
     ++accesses_;
@@ -43,4 +46,4 @@ void PortBus::logUnhandled(const char* what, uint16_t port, int value) {
     unhandledLog_.emplace_back(line);
 }
 
-}  // namespace sim
+} // namespace sim

@@ -51,4 +51,4 @@ class PortBus {
     std::vector<std::string> unhandledLog_;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -15,8 +15,7 @@ bool Compatible(const json& defaultValue, const json& value) {
     if (defaultValue.is_number()) return value.is_number();
     if (defaultValue.is_boolean()) return value.is_boolean();
     if (defaultValue.is_string()) return value.is_string();
-    if (defaultValue.is_array())
-        return value.is_array() && value.size() == defaultValue.size();
+    if (defaultValue.is_array()) return value.is_array() && value.size() == defaultValue.size();
     if (defaultValue.is_object()) return value.is_object();
     return false;
 }
@@ -52,7 +51,7 @@ std::string Format(const json& v) {
     return v.dump();
 }
 
-}  // namespace
+} // namespace
 
 Scenario::Scenario() : root_(json::parse(ScenarioDefaultsJson())) {}
 
@@ -89,7 +88,8 @@ const json* FindIn(const json& root, const std::string& name) {
     size_t start = 0;
     while (start <= name.size()) {
         size_t dot = name.find('.', start);
-        std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string part =
+            name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (part.empty()) return nullptr;
         if (node->is_object()) {
             auto it = node->find(part);
@@ -114,9 +114,11 @@ const json& Defaults() {
     static const json defaults = json::parse(ScenarioDefaultsJson());
     return defaults;
 }
-}  // namespace
+} // namespace
 
-const json* Scenario::find(const std::string& name) const { return FindIn(root_, name); }
+const json* Scenario::find(const std::string& name) const {
+    return FindIn(root_, name);
+}
 
 json* Scenario::find(const std::string& name) {
     return const_cast<json*>(static_cast<const Scenario*>(this)->find(name));
@@ -177,9 +179,9 @@ void Scenario::put(const std::string& name, const json& value) {
     json* slot = find(name);
     if (!slot) throw ScenarioError("unknown name '" + name + "'");
     // Only nullable settings may be switched off.
-    const bool ok = value.is_null() ? slot->is_null() || slot->is_number()
-                                    : Compatible(*slot, value) ||
-                                          (slot->is_boolean() && value.is_number());
+    const bool ok = value.is_null()
+                        ? slot->is_null() || slot->is_number()
+                        : Compatible(*slot, value) || (slot->is_boolean() && value.is_number());
     if (!ok) throw ScenarioError("wrong type of value for '" + name + "'");
     if (value.is_null() && !slot->is_null()) {
         // Only a setting whose default is "not set" can be switched off again.
@@ -197,4 +199,4 @@ void Scenario::addLive(const std::string& name, std::function<std::string()> get
     live_[name] = std::move(getter);
 }
 
-}  // namespace sim
+} // namespace sim

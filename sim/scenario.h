@@ -53,4 +53,4 @@ class Scenario {
 // The defaults: a complete, plausible clear-sky station.
 const char* ScenarioDefaultsJson();
 
-}  // namespace sim
+} // namespace sim

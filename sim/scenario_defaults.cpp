@@ -64,4 +64,4 @@ const char* ScenarioDefaultsJson() {
 })json";
 }
 
-}  // namespace sim
+} // namespace sim

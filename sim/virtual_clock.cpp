@@ -8,7 +8,7 @@ namespace {
 // millisecond of wall time, rarely enough that a fast run is not dominated by system calls.
 constexpr uint64_t PACED_SERVICE_NS = 1 * NS_PER_MS;
 constexpr uint64_t FAST_SERVICE_NS = 10 * NS_PER_MS;
-}  // namespace
+} // namespace
 
 void VirtualClock::setSpeed(Speed speed, double factor) {
     speed_ = speed;
@@ -35,7 +35,8 @@ void VirtualClock::pace() {
 void VirtualClock::service() {
     nextService_ = now_ + (speed_ == Speed::Fast ? FAST_SERVICE_NS : PACED_SERVICE_NS);
     pace();
-    for (auto& hook : hooks_) hook();
+    for (auto& hook : hooks_)
+        hook();
 }
 
-}  // namespace sim
+} // namespace sim

@@ -52,4 +52,4 @@ class VirtualClock {
     std::vector<std::function<void()>> hooks_;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -12,7 +12,8 @@ namespace test {
 namespace fs = std::filesystem;
 
 std::string MakeTempDir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("qrv-") + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string("qrv-") + tag + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) std::abort();
@@ -22,7 +23,8 @@ std::string MakeTempDir(const char* tag) {
 void RemoveTree(const std::string& path) {
     std::error_code ec;
     // Read-only files inside must become writable for removal by non-root users.
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(path, ec);
+         !ec && it != fs::recursive_directory_iterator(); ++it)
         fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
     fs::remove_all(path, ec);
 }
@@ -98,14 +100,20 @@ void SimInstrument::writeMinimalInstallation(int type) {
     writeFile("QRV/QRV.CFG", cfg);
 }
 
-void SimInstrument::keyAt(uint64_t ns, int key) { keys_->push_back(PendingKey{ns, key}); }
+void SimInstrument::keyAt(uint64_t ns, int key) {
+    keys_->push_back(PendingKey{ns, key});
+}
 
-int SimInstrument::runMain() { return RunProgram(); }
+int SimInstrument::runMain() {
+    return RunProgram();
+}
 
-std::string SimInstrument::row(int r) const { return platform::ScreenRow(r); }
+std::string SimInstrument::row(int r) const {
+    return platform::ScreenRow(r);
+}
 
 int SimInstrument::colourAt(int column, int r) const {
     return platform::ScreenCell(column, r).colour;
 }
 
-}  // namespace test
+} // namespace test

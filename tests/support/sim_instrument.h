@@ -34,7 +34,7 @@ class SimInstrument {
     // Runs Main as the program does (restarts after a reset); returns its exit status.
     int runMain();
 
-    std::string row(int r) const;  // screen row as stored, 80 characters
+    std::string row(int r) const; // screen row as stored, 80 characters
     int colourAt(int column, int row) const;
 
   private:
@@ -53,4 +53,4 @@ std::string ReadHostFile(const std::string& path);
 std::string MakeTempDir(const char* tag);
 void RemoveTree(const std::string& path);
 
-}  // namespace test
+} // namespace test
