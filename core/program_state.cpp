@@ -7,6 +7,7 @@
 #include "devices/positioner.h"
 #include "devices/rtc.h"
 #include "devices/sensors.h"
+#include "hostlink/host_link.h"
 #include "measure/measurement_definition.h"
 #include "measure/run_control.h"
 
@@ -31,4 +32,5 @@ void ResetProgramState() {
     Mdf = MeasurementDefinition{};
     RunControl = RunControlState{};
     DataFiles = DataFileState{};
+    HostLink = HostLinkState{};
 }

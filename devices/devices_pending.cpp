@@ -4,6 +4,7 @@
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/sensors.h"
+#include "devices/watchdog.h"
 
 SensorState Sensors;
 PositionerState Positioner;
@@ -39,3 +40,5 @@ int32_t MoveElevationAndWait(int, int, int) { return 0; }
 
 void ClearReceiverTempHistories() {}
 void ClearSatelliteTracks() {}
+
+void WatchdogService() {}
