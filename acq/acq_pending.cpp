@@ -1,20 +1,10 @@
-// Acquisition operations that start-up and the main loop call before the board is driven: the
-// board does not answer, no calibration is found.
-#include "acq/board.h"
+// Acquisition operations that start-up and the main loop call before they are built: no
+// calibration is found.
 #include "acq/calibration.h"
 #include "acq/integration.h"
 #include "core/platform/platform.h"
 
 IntegrationState Integration;
-
-void InitBoard() { CalibrateDelay(); }
-void SetSwitches(int, int) {}
-void SetBlowerHeater(int) {}
-int32_t ReadRainFlag() { return 0; }
-float ReadDetector(int, int, int32_t* ok) {
-    if (ok) *ok = 0;
-    return 0.0f;
-}
 
 void MeasureChannelRate() {}
 void ParkNoiseDiodes() {}

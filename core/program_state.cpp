@@ -1,3 +1,4 @@
+#include "acq/board.h"
 #include "acq/integration.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
@@ -26,6 +27,7 @@ void ResetProgramState() {
     Radiometer = RadiometerTypeProperties{};
     SensorScale = SensorScaling{};
     Clock = ClockState{};
+    Board = BoardState{};
     Integration = IntegrationState{};
     Sensors = SensorState{};
     Positioner = PositionerState{};

@@ -5,6 +5,13 @@
 
 constexpr int32_t IRR_STEPS_PER_TURN = 1500;
 
+// Bits of MotionFlags: which axes are moving.
+constexpr uint8_t MOTION_ELEVATION = 0x01;
+constexpr uint8_t MOTION_IRR = 0x02;
+constexpr uint8_t MOTION_AZIMUTH = 0x04;
+constexpr uint8_t MOTION_AZIMUTH_ACK = 0x08;
+constexpr uint8_t MOTION_EXTERNAL = 0x10;
+
 struct PositionerState {
     int32_t ElevationStepsPerTurn = 600;
     float ElevationCountsPerStep = 0.0f;
@@ -13,6 +20,7 @@ struct PositionerState {
     float IrrStepDeg = 0.0f;
     int32_t ElevationSteps = 0;
     int32_t ReferencingActive = 0;
+    uint8_t MotionFlags = 0;
 };
 
 extern PositionerState Positioner;

@@ -1,0 +1,41 @@
+#include "acq/board.h"
+#include "core/config/hardware_config.h"
+#include "core/platform/platform.h"
+
+BoardState Board;
+
+namespace {
+
+void WriteChipsetRegister(uint8_t index, uint8_t value) {
+    PortOut(CHIPSET_INDEX_PORT, index);
+    PortOut(CHIPSET_DATA_PORT, value);
+}
+
+// On the first PC version the board port is a general-purpose I/O register of the chipset:
+// its pins are switched to I/O, then its register stays selected so that every later access
+// to the data port reaches it.
+void SetUpChipsetPort() {
+    PortOut(CHIPSET_INDEX_PORT, 0x39);
+    const uint8_t pins = PortIn(CHIPSET_DATA_PORT);
+    PortOut(CHIPSET_DATA_PORT, static_cast<uint8_t>(pins & ~0x03));
+    WriteChipsetRegister(0xA5, 0x1F);
+    WriteChipsetRegister(0x3E, 0xE0);
+    PortOut(CHIPSET_INDEX_PORT, 0xA9);
+    Board.BoardPort = CHIPSET_DATA_PORT;
+}
+
+} // namespace
+
+void InitBoard() {
+    if (HwConfig.PcVersion == 1) {
+        Board.BoardPort = BOARD_PORT_PC1;
+        PortOut(BOARD_SETUP_PORT_PC1, 0x1F);
+    } else {
+        SetUpChipsetPort();
+    }
+    Board.BoardShadow = BOARD_EN;
+    PortOut(Board.BoardPort, Board.BoardShadow);
+    BoardSetEnable(1);
+    CalibrateDelay();
+    DelayMs(20);
+}
