@@ -8,8 +8,10 @@
 #include "devices/positioner.h"
 #include "devices/rtc.h"
 #include "devices/sensors.h"
+#include "devices/watchdog.h"
 #include "hostlink/host_link.h"
 #include "measure/measurement_definition.h"
+#include "measure/measurement_files.h"
 #include "measure/run_control.h"
 
 InstrumentState State;
@@ -32,6 +34,8 @@ void ResetProgramState() {
     Sensors = SensorState{};
     Positioner = PositionerState{};
     Mdf = MeasurementDefinition{};
+    Batch = BatchState{};
+    Watchdog = WatchdogState{};
     RunControl = RunControlState{};
     DataFiles = DataFileState{};
     HostLink = HostLinkState{};

@@ -4,7 +4,6 @@
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/sensors.h"
-#include "devices/watchdog.h"
 
 SensorState Sensors;
 PositionerState Positioner;
@@ -40,5 +39,3 @@ int32_t MoveElevationAndWait(int, int, int) { return 0; }
 
 void ClearReceiverTempHistories() {}
 void ClearSatelliteTracks() {}
-
-void WatchdogService() {}

@@ -21,6 +21,7 @@ struct PositionerState {
     int32_t ElevationSteps = 0;
     int32_t ReferencingActive = 0;
     uint8_t MotionFlags = 0;
+    float CurrentIrrAngle = 0.0f;
 };
 
 extern PositionerState Positioner;
