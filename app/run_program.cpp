@@ -1,5 +1,6 @@
 #include "app/run_program.h"
 #include "app/command_line.h"
+#include "core/config/seed_installation.h"
 #include "core/main_loop.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
@@ -36,7 +37,11 @@ std::string OpenEndpoints(sim::World& world, const CommandLine& cl) {
     return "";
 }
 
-int SeedDemoInstallation(int, bool) {
-    std::fprintf(stderr, "qrv: --seed is not available yet\n");
-    return 2;
+int SeedDemoInstallation(int type, bool force) {
+    if (SeedInstallation(type, force) != 1) {
+        std::fprintf(stderr, "qrv: no demo installation written (one exists; --force replaces it)\n");
+        return 1;
+    }
+    std::printf("demo installation of radiometer type %d written\n", type);
+    return 0;
 }
