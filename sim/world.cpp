@@ -10,8 +10,14 @@ World::World(Scenario s) : scenario(std::move(s)) {
     bus.attach(kbc::COMMAND_PORT, kbc::COMMAND_PORT, &keyboard_);
     addResettable(&rtc);
     addResettable(&keyboard_);
+    for (size_t i = 0; i < uarts_.size(); ++i) {
+        uarts_[i] = std::make_unique<Uart16550>(clock, uart::COM_BASE[i]);
+        bus.attach(uart::COM_BASE[i], uint16_t(uart::COM_BASE[i] + uart::PORT_COUNT - 1),
+                   uarts_[i].get());
+        addResettable(uarts_[i].get());
+    }
     if (scenario.isNull("start_time"))
-        rtc.setSeconds(int64_t(std::time(nullptr)) - 946684800);  // 1970 -> 2000
+        rtc.setSeconds(int64_t(std::time(nullptr)) - 946684800); // 1970 -> 2000
     else
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
@@ -31,10 +37,13 @@ std::string World::openControl(const std::string& url) {
     return "";
 }
 
-std::string World::controlUrl() const { return control_ ? control_->url() : ""; }
+std::string World::controlUrl() const {
+    return control_ ? control_->url() : "";
+}
 
 void World::resetComputer() {
-    for (PortDevice* d : resettable_) d->reset();
+    for (PortDevice* d : resettable_)
+        d->reset();
     resetRequested_ = false;
     ++resets_;
 }
@@ -83,4 +92,4 @@ ControlChannel::Reply World::handleControl(const std::string& request) {
     return {"err unknown request '" + request + "'"};
 }
 
-}  // namespace sim
+} // namespace sim

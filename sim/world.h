@@ -7,7 +7,9 @@
 #include "sim/keyboard_controller.h"
 #include "sim/port_bus.h"
 #include "sim/scenario.h"
+#include "sim/uart16550.h"
 #include "sim/virtual_clock.h"
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,11 +61,16 @@ class World {
     // One control-channel request.
     ControlChannel::Reply handleControl(const std::string& request);
 
+    // The serial port COM1..COM4 (port 1..4); peripheral models and endpoints attach to its far
+    // side.
+    Uart16550& uart(int port) { return *uarts_.at(size_t(port - 1)); }
+
     // Device models register here to be reset with the computer.
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
 
   private:
     KeyboardController keyboard_{[this] { requestReset(); }};
+    std::array<std::unique_ptr<Uart16550>, 4> uarts_;
     ConsoleAccess* console_ = nullptr;
     std::unique_ptr<ControlChannel> control_;
     std::vector<PortDevice*> resettable_;
@@ -71,4 +78,4 @@ class World {
     unsigned resets_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim
