@@ -14,11 +14,9 @@ constexpr uint8_t BOARD_READY = 0x20;
 constexpr uint8_t BOARD_DIN = 0x40;
 constexpr uint8_t BOARD_CYCLE = 0x80;
 
-// Where the board interface sits on each PC version.
-constexpr uint16_t CHIPSET_INDEX_PORT = 0x22;
-constexpr uint16_t CHIPSET_DATA_PORT = 0x23;
+// The board port of each PC version: a chipset I/O register, or an I/O port of its own.
+constexpr uint16_t BOARD_PORT_PC0 = 0x23;
 constexpr uint16_t BOARD_PORT_PC1 = 0x78;
-constexpr uint16_t BOARD_SETUP_PORT_PC1 = 0x98;
 
 constexpr double COUNTS_PER_VOLT = 13107.2; // 16-bit converter over 5 V
 
@@ -41,7 +39,7 @@ constexpr int AUX_AXIS_IRR = 0;
 constexpr int AUX_AXIS_EXTERNAL = 1;
 
 struct BoardState {
-    uint16_t BoardPort = CHIPSET_DATA_PORT;
+    uint16_t BoardPort = BOARD_PORT_PC0;
     uint8_t BoardShadow = BOARD_EN; // last value written to BoardPort
     int32_t SwitchState = 0;        // bit 0 switch 1, bit 1 switch 2
     int32_t HeaterHeldByHost = 0;

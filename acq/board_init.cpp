@@ -6,22 +6,27 @@ BoardState Board;
 
 namespace {
 
+// The chipset's configuration registers (first PC version) and the second version's set-up port.
+constexpr uint16_t GPIO_INDEX_PORT = 0x22;
+constexpr uint16_t GPIO_DATA_PORT = BOARD_PORT_PC0;
+constexpr uint16_t BOARD_SETUP_PORT_PC1 = 0x98;
+
 void WriteChipsetRegister(uint8_t index, uint8_t value) {
-    PortOut(CHIPSET_INDEX_PORT, index);
-    PortOut(CHIPSET_DATA_PORT, value);
+    PortOut(GPIO_INDEX_PORT, index);
+    PortOut(GPIO_DATA_PORT, value);
 }
 
 // On the first PC version the board port is a general-purpose I/O register of the chipset:
 // its pins are switched to I/O, then its register stays selected so that every later access
 // to the data port reaches it.
 void SetUpChipsetPort() {
-    PortOut(CHIPSET_INDEX_PORT, 0x39);
-    const uint8_t pins = PortIn(CHIPSET_DATA_PORT);
-    PortOut(CHIPSET_DATA_PORT, static_cast<uint8_t>(pins & ~0x03));
+    PortOut(GPIO_INDEX_PORT, 0x39);
+    const uint8_t pins = PortIn(GPIO_DATA_PORT);
+    PortOut(GPIO_DATA_PORT, static_cast<uint8_t>(pins & ~0x03));
     WriteChipsetRegister(0xA5, 0x1F);
     WriteChipsetRegister(0x3E, 0xE0);
-    PortOut(CHIPSET_INDEX_PORT, 0xA9);
-    Board.BoardPort = CHIPSET_DATA_PORT;
+    PortOut(GPIO_INDEX_PORT, 0xA9);
+    Board.BoardPort = GPIO_DATA_PORT;
 }
 
 } // namespace
