@@ -1,5 +1,6 @@
 #include "acq/board.h"
 #include "acq/integration.h"
+#include "acq/spike_filter.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -31,6 +32,7 @@ void ResetProgramState() {
     Clock = ClockState{};
     Board = BoardState{};
     Integration = IntegrationState{};
+    SpikeFilter = SpikeFilterState{};
     Sensors = SensorState{};
     Positioner = PositionerState{};
     Mdf = MeasurementDefinition{};
