@@ -21,7 +21,9 @@ struct PositionerState {
     int32_t ElevationSteps = 0;
     int32_t ReferencingActive = 0;
     uint8_t MotionFlags = 0;
+    float CurrentElevation = 0.0f;
     float CurrentIrrAngle = 0.0f;
+    float CurrentExtAngle = 0.0f;
 };
 
 extern PositionerState Positioner;

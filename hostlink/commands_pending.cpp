@@ -19,8 +19,6 @@ void CommandC8() {}
 void CommandC9() {}
 void CommandCA() {}
 void CommandD1() {}
-void CommandD2() {}
-void CommandD4() {}
 void CommandD5() {}
 void CommandD6() {}
 void CommandD7() {}
@@ -28,7 +26,6 @@ void CommandD8() {}
 void CommandD9() {}
 void CommandDA() {}
 void CommandDB() {}
-void CommandDC() {}
 void CommandE1() {}
 void CommandE3() {}
 void CommandE4() {}
@@ -63,11 +60,9 @@ void CommandHE() {}
 void CommandHH() {}
 void CommandI1() {}
 void CommandI2() {}
-void CommandI5() {}
 void CommandI8() {}
 void CommandI9() {}
 void CommandIA() {}
-void CommandJ2() {}
 void CommandJ4() {}
 void CommandJ7() {}
 void CommandJ8() {}
@@ -80,9 +75,6 @@ void CommandL1() {}
 void CommandL5() {}
 void CommandL6() {}
 void CommandL7() {}
-void CommandM2() {}
-void CommandM3() {}
-void CommandM5() {}
 void CommandN6() {}
 void CommandN7() {}
 void CommandO1() {}
