@@ -58,7 +58,7 @@ struct InstrumentState {
     // Start-up probe results.
     int32_t ClockResponding = 0;
     int32_t TwoWireMode = 0;
-    int32_t HostBaudRate = 0;
+    int32_t HostBaudRate = 115200;
     int32_t WeatherStationPresent = 0;
     int32_t AzimuthPresent = 0;
     int32_t GpsPresent = 0;

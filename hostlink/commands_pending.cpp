@@ -2,18 +2,14 @@
 #include "hostlink/command_handlers.h"
 
 void CommandA2() {}
-void CommandA3() {}
 void CommandA4() {}
 void CommandA8() {}
 void CommandA9() {}
-void CommandB1() {}
-void CommandB2() {}
 void CommandC1() {}
 void CommandC2() {}
 void CommandC3() {}
 void CommandC4() {}
 void CommandC5() {}
-void CommandC6() {}
 void CommandC7() {}
 void CommandC8() {}
 void CommandC9() {}
@@ -32,7 +28,6 @@ void CommandE4() {}
 void CommandE5() {}
 void CommandE6() {}
 void CommandE7() {}
-void CommandE8() {}
 void CommandE9() {}
 void CommandEB() {}
 void CommandF4() {}

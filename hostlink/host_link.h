@@ -24,6 +24,8 @@ struct HostLinkState {
     int32_t LongLength = 0;
     // The next two-wire receive looks once for a waiting byte (set by HostPoll).
     int32_t PollOnce = 0;
+    // Status polls the current frame exchange has waited (bounds its repetitions).
+    int64_t ExchangeSteps = 0;
 };
 
 extern HostLinkState HostLink;
