@@ -8,6 +8,8 @@ const char* ScenarioDefaultsJson() {
     return R"json({
   "seed": 1,
   "start_time": null,
+  "radiometer": { "type": 3, "dicke": 0 },
+  "board": { "conversion_us": 26.0, "housekeeping_conversion_us": 26.0 },
   "station": { "latitude": 50.91, "longitude": 6.41, "altitude": 92.0 },
   "scene": {
     "fixed_temperature": null,
@@ -20,29 +22,35 @@ const char* ScenarioDefaultsJson() {
   "targets": {
     "ambient": { "temperature": 293.15, "sensor2_offset": 0.1 },
     "cold": 0,
-    "cold_temperature": 77.3
+    "cold_temperature": null,
+    "cold_side": 0
   },
   "receivers": {
     "1": {
-      "Gain": [0.0045, 0.0046, 0.0047, 0.0048, 0.0049, 0.0050, 0.0051],
+      "Gain": [0.0039, 0.0038, 0.0038, 0.0037, 0.0037, 0.0036, 0.0036],
       "Tsys": [480.0, 490.0, 500.0, 510.0, 520.0, 530.0, 540.0],
       "Alpha": [1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0],
       "Tn": [280.0, 285.0, 290.0, 295.0, 300.0, 305.0, 310.0],
-      "dicke_offset": [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0],
+      "dicke_offset": [2.1, 2.3, 1.8, 2.6, 2.0, 2.4, 1.9],
       "bandwidth_mhz": [230.0, 230.0, 230.0, 230.0, 230.0, 230.0, 230.0],
       "gain_drift_per_hour": 0.001
     },
     "2": {
-      "Gain": [0.0040, 0.0041, 0.0042, 0.0043, 0.0044, 0.0045, 0.0046],
+      "Gain": [0.0036, 0.0036, 0.0035, 0.0035, 0.0034, 0.0034, 0.0034],
       "Tsys": [600.0, 610.0, 620.0, 630.0, 640.0, 650.0, 660.0],
       "Alpha": [1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0],
       "Tn": [250.0, 255.0, 260.0, 265.0, 270.0, 275.0, 280.0],
-      "dicke_offset": [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0],
+      "dicke_offset": [1.7, 2.2, 2.0, 2.5, 1.9, 2.3, 2.1],
       "bandwidth_mhz": [230.0, 230.0, 230.0, 230.0, 230.0, 230.0, 230.0],
       "gain_drift_per_hour": 0.001
     }
   },
-  "noise": { "enabled": 1, "spike_probability": 0.0 },
+  "noise": {
+    "enabled": 1,
+    "time_constant_ms": 1.0,
+    "spike_probability": 0.0,
+    "spike_counts": 3000.0
+  },
   "sensors": {
     "rain": 0,
     "air_temperature": 288.15,
@@ -50,17 +58,31 @@ const char* ScenarioDefaultsJson() {
     "humidity": 60.0,
     "receiver_temperature": [303.15, 303.15],
     "receiver_temperature_noise": 0.005,
-    "irr_temperature": [-25.0, -25.0]
+    "irr_temperature": [-25.0, -25.0],
+    "rain_readout": 0,
+    "humidity_sensor_type": 0,
+    "second_irr": 0,
+    "voltage_noise_mv": 0.3
   },
   "mechanics": {
     "elevation_steps_per_second": 75,
     "fine_steps_per_second": 300,
-    "elevation_encoder_zero": 1024,
-    "aux_encoder_zero": 0
+    "aux_steps_per_second": 75,
+    "elevation_encoder_zero": 24,
+    "aux_encoder_zero": 100,
+    "elevation_start": 12.0,
+    "irr_start": 0.0,
+    "ext_start": 0.0
   },
   "peripherals": { "gps": 0, "azimuth": 0, "weather_station": 0 },
   "disk": { "free_kb": null },
-  "faults": { "board_timeouts": 0, "line_errors": 0, "silent_peripherals": 0 }
+  "faults": {
+    "board_timeouts": 0,
+    "board_readback_errors": 0,
+    "board_result_errors": 0,
+    "line_errors": 0,
+    "silent_peripherals": 0
+  }
 })json";
 }
 

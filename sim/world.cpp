@@ -10,6 +10,11 @@ World::World(Scenario s) : scenario(std::move(s)) {
     bus.attach(kbc::COMMAND_PORT, kbc::COMMAND_PORT, &keyboard_);
     addResettable(&rtc);
     addResettable(&keyboard_);
+    bus.attach(chipset::INDEX_PORT, chipset::DATA_PORT, &chipset_);
+    bus.attach(acq::PORT_V1, acq::PORT_V1, &board_);
+    bus.attach(acq::DIRECTION_PORT_V1, acq::DIRECTION_PORT_V1, &board_);
+    addResettable(&chipset_);
+    addResettable(&board_);
     for (size_t i = 0; i < uarts_.size(); ++i) {
         uarts_[i] = std::make_unique<Uart16550>(clock, uart::COM_BASE[i]);
         bus.attach(uart::COM_BASE[i], uint16_t(uart::COM_BASE[i] + uart::PORT_COUNT - 1),

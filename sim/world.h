@@ -2,6 +2,8 @@
 // through which the outside world reaches it.
 #pragma once
 
+#include "sim/acq_board.h"
+#include "sim/chipset.h"
 #include "sim/cmos_rtc.h"
 #include "sim/control_channel.h"
 #include "sim/keyboard_controller.h"
@@ -65,11 +67,18 @@ class World {
     // side.
     Uart16550& uart(int port) { return *uarts_.at(size_t(port - 1)); }
 
+    // The acquisition board (port 0x78 and, through the chipset's register 0xA9, port 0x23)
+    // and the chipset's index/data pair 0x22/0x23.
+    AcqBoard& board() { return board_; }
+    Chipset& chipset() { return chipset_; }
+
     // Device models register here to be reset with the computer.
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
 
   private:
     KeyboardController keyboard_{[this] { requestReset(); }};
+    AcqBoard board_{clock, scenario};
+    Chipset chipset_{board_};
     std::array<std::unique_ptr<Uart16550>, 4> uarts_;
     ConsoleAccess* console_ = nullptr;
     std::unique_ptr<ControlChannel> control_;

@@ -1,0 +1,231 @@
+// Model of the data acquisition board behind its bit-banged serial port: it decodes the command
+// frames from the CLK, DOUT, STROBE and EN lines, reads verified frames back, converts detector
+// and housekeeping inputs, shifts results out on DIN, drives the cycle signal, and holds the
+// switch register, the blower heater, the two stepper drives and their absolute encoders.
+//
+// A frame's length is the number of bits clocked since the last strobe or enable pulse. Every
+// decoded command is recorded, and so is every protocol violation, so that tests can check the
+// exact traffic of the control program.
+#pragma once
+
+#include "sim/acq_board_lines.h"
+#include "sim/housekeeping_inputs.h"
+#include "sim/port_bus.h"
+#include "sim/radiometer.h"
+#include "sim/stepper_axis.h"
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class Scenario;
+class VirtualClock;
+
+// One command the board acted on.
+struct BoardCommand {
+    enum class Kind {
+        Detector,
+        Housekeeping,
+        Switches,
+        Heater,
+        Status,
+        RainQuery,
+        ElevationMove,
+        ElevationEncoder,
+        AuxMove,
+        AuxEncoder,
+    };
+    enum class Axis { Irr, External };
+
+    Kind kind = Kind::Status;
+    uint64_t ns = 0;   // when the board acted on it
+    uint32_t word = 0; // the command word as shifted in
+    int bits = 0;      // its frame length
+    bool verified = false;
+    // How the read-back was requested: 1 by taking EN low, 2 by a strobe with one clock while
+    // EN was low; 0 for plain frames. readbacks counts the read-backs before the strobe.
+    int verifyStyle = 0;
+    int readbacks = 0;
+
+    int address = 0;       // Detector: 2 x board input + receiver - 1
+    int input = 0;         // Housekeeping: 1..8
+    int switches = 0;      // Switches: the register value 0..3
+    int heaterOn = 0;      // Heater
+    int mode = 0;          // ElevationMove: 1 relative, 0 reference run (0 steps) or absolute
+    int direction = 0;     // moves: 1 positive
+    int steps = 0;         // moves
+    int finishClocks = 0;  // moves: clocks between the strobe and the enable pulse (10 or 12)
+    bool fine = false;     // ElevationMove: step count from bit 8 (0.15 degree resolution)
+    Axis axis = Axis::Irr; // AuxMove: IRR mirror (steps from bit 10) or external axis (bit 8)
+
+    // "detector address=6", "switches state=3 verified", "elevation-move mode=1 direction=1
+    // steps=8 coarse", "aux-move axis=irr direction=0 steps=5", ...
+    std::string text() const;
+};
+
+struct BoardViolation {
+    uint64_t ns = 0;
+    std::string text;
+};
+
+class AcqBoard : public PortDevice {
+  public:
+    AcqBoard(VirtualClock& clock, Scenario& scenario);
+
+    // Computer version 1: the board port (0x78) and its direction register (0x98).
+    uint8_t read(uint16_t port) override;
+    void write(uint16_t port, uint8_t value) override;
+    // A reset of the computer: the interface starts over; what the board latched (switches,
+    // heater) and the mechanics stay.
+    void reset() override;
+
+    // The lines themselves, whichever computer port drives them.
+    void driveLines(uint8_t outputs);
+    uint8_t inputLines();
+    // A general-purpose port in front of the lines: a latch and a direction register (1 =
+    // output). Only pins set as outputs drive the board; output pins read back their latch.
+    void drivePort(uint8_t latch, uint8_t direction, const char* where);
+    uint8_t readPort(uint8_t latch, uint8_t direction);
+    // Lets a port path report misuse (a board port written before it was set up).
+    void recordViolation(const std::string& text);
+
+    // Recorded traffic: the latest RECORD_LIMIT commands and violations (a long run would
+    // otherwise fill memory); the counts include those no longer kept.
+    static constexpr size_t RECORD_LIMIT = 200000;
+    const std::deque<BoardCommand>& commands() const { return commands_; }
+    const std::deque<BoardViolation>& violations() const { return violations_; }
+    uint64_t commandCount() const { return commandCount_; }
+    uint64_t violationCount() const { return violationCount_; }
+    void clearRecords();
+    // Texts of the recorded commands / violations, one per entry; for test messages.
+    std::vector<std::string> commandTexts() const;
+    std::string violationSummary() const;
+    uint64_t conversions() const { return conversions_; }
+    uint64_t readbacks() const { return readbackCount_; }
+
+    // What the board holds.
+    int switches() const { return switches_; }
+    int heater() const { return heater_; }
+    double elevationAngle() const;
+    double irrAngle() const;
+    double extAngle() const;
+    bool elevationBusy() const;
+    bool auxBusy() const;
+    int elevationEncoderCount() const;
+    int auxEncoderCount() const;
+    // The 4-bit status word as the next status frame would latch it.
+    int statusWord() const;
+    // Mechanics for tests: put an axis somewhere without a move.
+    void placeElevation(double degrees);
+    void placeIrr(double degrees);
+    void placeExt(double degrees);
+    const StepperAxis& elevationAxis() const { return elevation_; }
+    const StepperAxis& auxAxis(BoardCommand::Axis axis) const {
+        return axis == BoardCommand::Axis::Irr ? irr_ : ext_;
+    }
+
+    Radiometer& radiometer() { return radiometer_; }
+    HousekeepingInputs& housekeeping() { return housekeeping_; }
+    // The scene the detectors see now (mirror angles and switch register).
+    Radiometer::View view() const;
+
+  private:
+    enum class Output { None, Result, Status, Encoder };
+    struct Conversion {
+        bool active = false;
+        bool verified = false;
+        bool neverReady = false;
+        uint64_t readyNs = 0;
+        uint16_t result = 0;
+        int corruptWords = 0; // verified read-outs whose first word is wrong
+    };
+    struct PendingMove {
+        bool active = false;
+        uint32_t word = 0;
+        uint64_t strobeNs = 0;
+    };
+    struct Settings {
+        uint64_t version = 0;
+        uint64_t conversionNs = 0;
+        uint64_t housekeepingConversionNs = 0;
+        double elevationStepsPerSecond = 75.0;
+        double fineStepsPerSecond = 300.0;
+        double auxStepsPerSecond = 75.0;
+        int elevationZero = 0;
+        int auxZero = 0;
+        int type = 3;
+        int elevationStepsPerTurn = 0; // 0: by the drive's resolution
+        bool externalAxis = false;
+        bool invertedElevationEncoder = false;
+        double faultTimeouts = 0.0;
+        double faultReadbacks = 0.0;
+        double faultResults = 0.0;
+    };
+
+    const Settings& settings();
+    uint64_t now() const;
+    void settle();
+    void onClock();
+    void onStrobe();
+    void onEnableFalling();
+    void onEnableRising();
+    void execute(uint32_t word, int bits, bool verified);
+    void finishMove(int clocks);
+    void startConversion(bool housekeeping, int which, bool verified);
+    int takeFault(const char* name, double pending);
+    bool dinBit() const;
+    void record(BoardCommand command);
+    void violation(const std::string& text);
+    bool conversionReady() const;
+
+    VirtualClock& clock_;
+    Scenario& scenario_;
+    Radiometer radiometer_;
+    HousekeepingInputs housekeeping_;
+    Settings settings_;
+
+    uint8_t direction_ = 0; // version-1 direction register
+    uint8_t latch_ = 0;     // version-1 port latch
+    bool portWarned_ = false;
+    uint8_t lines_ = 0;  // output lines as the board sees them
+    uint32_t input_ = 0; // bits shifted in since the last strobe or enable pulse
+    int bitCount_ = 0;
+
+    // Verified frame read-back (EN low).
+    bool readbackActive_ = false;
+    bool readbackStrobeRequest_ = false; // version-2 request: STROBE high while EN low
+    int readbackStyle_ = 1;
+    uint32_t readbackWord_ = 0;  // what the board latched
+    uint32_t readbackShown_ = 0; // what it shifts out (a fault may corrupt it)
+    int readbackIndex_ = 0;
+    int readbackBits_ = 0;
+    bool armed_ = false; // a read-back frame waits for its strobe
+    uint32_t armedWord_ = 0;
+    int armedBits_ = 0;
+    int armedStyle_ = 0;
+    int armedReadbacks_ = 0;
+
+    Output output_ = Output::None;
+    uint32_t outputWord_ = 0;
+    int outputIndex_ = 0;
+    bool rainQueryLatched_ = false;
+    Conversion conversion_;
+    PendingMove move_;
+
+    int switches_ = 0;
+    int heater_ = 0;
+    StepperAxis elevation_;
+    StepperAxis irr_;
+    StepperAxis ext_;
+
+    std::deque<BoardCommand> commands_;
+    std::deque<BoardViolation> violations_;
+    uint64_t commandCount_ = 0;
+    uint64_t violationCount_ = 0;
+    uint64_t conversions_ = 0;
+    uint64_t readbackCount_ = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,93 @@
+#include "sim/housekeeping_inputs.h"
+#include "sim/acq_board_lines.h"
+#include "sim/scenario.h"
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+// The instrument's default sensor scaling.
+constexpr double TEMPERATURE_SCALE = 100.0;
+constexpr double PRESSURE_SCALE = 227.0;
+constexpr double HUMIDITY_H1 = 0.238, HUMIDITY_H2 = 0.0834, HUMIDITY_H3 = 293.0;
+constexpr double IRR_OFFSET = -100.0, IRR_SCALE = 40.0;
+// The infrared reading is corrected towards the mean air temperature by this share.
+constexpr double IRR_AIR_SHARE = 0.007;
+// Seeds of the housekeeping noise differ from the detectors'.
+constexpr uint64_t SEED_SALT = 0x5EED0F40C5E75ull;
+
+// The voltage an infrared radiometer gives for a reading in degrees Celsius.
+double IrrVolts(double reading, double airCelsius) {
+    const double a = (reading - IRR_AIR_SHARE * airCelsius) / (1.0 - IRR_AIR_SHARE);
+    return (a - IRR_OFFSET) / IRR_SCALE;
+}
+
+double HumidityVolts(double rh, int sensorType) {
+    if (sensorType == 1) return HUMIDITY_H1 + HUMIDITY_H2 * rh;
+    const double x = rh / 100.0 / (1.0 - 0.003 * (HUMIDITY_H3 - 293.16));
+    return 1.0 / (HUMIDITY_H1 + HUMIDITY_H2 * x);
+}
+
+} // namespace
+
+HousekeepingInputs::HousekeepingInputs(const Scenario& scenario) : scenario_(scenario) {}
+
+bool HousekeepingInputs::raining() const {
+    return scenario_.number("sensors.rain") != 0.0;
+}
+
+bool HousekeepingInputs::rainInputLine() const {
+    const int readout = int(scenario_.number("sensors.rain_readout"));
+    if (readout == 2) return raining();
+    if (readout == 3) return !raining();
+    return false;
+}
+
+double HousekeepingInputs::volts(int input) const {
+    const Scenario& s = scenario_;
+    const double air = s.number("sensors.air_temperature");
+    switch (input) {
+    case 1:
+        return s.number("sensors.pressure") / PRESSURE_SCALE;
+    case 2:
+        return s.number("sensors.receiver_temperature.1") / TEMPERATURE_SCALE;
+    case 3:
+        if (s.number("sensors.second_irr") != 0.0)
+            return IrrVolts(s.number("sensors.irr_temperature.1"), air - 273.15);
+        return s.number("sensors.receiver_temperature.0") / TEMPERATURE_SCALE;
+    case 4:
+        return air / TEMPERATURE_SCALE;
+    case 5:
+        return HumidityVolts(s.number("sensors.humidity"),
+                             int(s.number("sensors.humidity_sensor_type")));
+    case 6:
+        return IrrVolts(s.number("sensors.irr_temperature.0"), air - 273.15);
+    case 7:
+        if (int(s.number("sensors.rain_readout")) == 1)
+            return raining() ? RAIN_WET_VOLTS : RAIN_DRY_VOLTS;
+        return (s.number("targets.ambient.temperature") +
+                s.number("targets.ambient.sensor2_offset")) /
+               TEMPERATURE_SCALE;
+    case 8:
+        return s.number("targets.ambient.temperature") / TEMPERATURE_SCALE;
+    default:
+        return 0.0;
+    }
+}
+
+uint16_t HousekeepingInputs::convert(int input) {
+    const uint64_t seed = uint64_t(scenario_.number("seed")) ^ SEED_SALT;
+    if (!seeded_ || seed != seed_) {
+        noise_.reseed(seed);
+        seed_ = seed;
+        seeded_ = true;
+    }
+    const double noise = scenario_.number("sensors.voltage_noise_mv") / 1000.0;
+    const double v = volts(input) + noise * noise_.normal();
+    const double counts = std::nearbyint(v * acq::COUNTS_PER_VOLT);
+    return uint16_t(std::clamp(counts, 0.0, double(acq::MAX_COUNT)));
+}
+
+} // namespace sim
