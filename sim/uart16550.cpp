@@ -62,12 +62,15 @@ void Uart16550::reset() {
 }
 
 void Uart16550::attachFarEnd(SerialFarEnd* farEnd) {
-    update(clock_.now());
-    farEnd_ = farEnd;
-    if (!farEnd_) {
+    if (!farEnd) {
+        // Unplugged: nothing more reaches the old far end, which may be going away.
+        farEnd_ = nullptr;
+        update(clock_.now());
         setModemInputs(false, false, false, false);
         return;
     }
+    update(clock_.now());
+    farEnd_ = farEnd;
     linesDtr_ = dtrPin();
     linesRts_ = rtsPin();
     farEnd_->formatFromUart(baud(), lcr_ & 0x3F);
