@@ -88,12 +88,15 @@ void AcqBoard::write(uint16_t port, uint8_t value) {
 }
 
 void AcqBoard::drivePort(uint8_t latch, uint8_t direction, const char* where) {
-    if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES && !portWarned_) {
+    if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) {
+        // Pins that are not outputs leave the board's lines where they were.
+        if (!portWarned_)
+            recordViolation(std::string("board written through ") + where +
+                            " before its pins were set up as outputs");
         portWarned_ = true;
-        recordViolation(std::string("board written through ") + where +
-                        " before its pins were set up as outputs");
+        return;
     }
-    driveLines(latch & direction & acq::OUTPUT_LINES);
+    driveLines(latch & acq::OUTPUT_LINES);
 }
 
 uint8_t AcqBoard::readPort(uint8_t latch, uint8_t direction) {

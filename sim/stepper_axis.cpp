@@ -20,7 +20,8 @@ void StepperAxis::startMove(uint64_t now, int direction, int steps, double stepD
 void StepperAxis::startMoveTo(uint64_t now, double targetDegrees, int steps,
                               double stepsPerSecond) {
     start_ = angle(now);
-    target_ = targetDegrees;
+    // Held to a nano-degree so that whole turns of steps land exactly where they started.
+    target_ = std::round(targetDegrees * 1e9) / 1e9;
     steps_ = steps > 0 ? steps : 0;
     stepsPerSecond_ = stepsPerSecond > 0.0 ? stepsPerSecond : 1.0;
     startNs_ = now;
