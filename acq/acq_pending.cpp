@@ -1,6 +1,4 @@
-// Acquisition operations that start-up and the main loop call before they are built: no
-// calibration is found.
-#include "acq/calibration.h"
+// Acquisition operations that start-up and the main loop call before they are built.
 #include "acq/integration.h"
 #include "core/platform/platform.h"
 
@@ -8,10 +6,3 @@ IntegrationState Integration;
 
 void MeasureChannelRate() {}
 void ParkNoiseDiodes() {}
-
-int32_t LoadCalibration() { return 0; }
-void ResetCalibrationAverages(int, int) {}
-void ReadGainFile() {}
-void ReadTsysFile() {}
-void ReadDelTFile() {}
-void ReadFrequencyOffsets() {}

@@ -1,4 +1,6 @@
 #include "acq/board.h"
+#include "acq/calibration.h"
+#include "acq/calibration_averages.h"
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
 #include "core/config/hardware_config.h"
@@ -32,6 +34,8 @@ void ResetProgramState() {
     Clock = ClockState{};
     Board = BoardState{};
     Integration = IntegrationState{};
+    Calibration = CalibrationSet{};
+    CalibrationAverages = CalibrationAverageState{};
     SpikeFilter = SpikeFilterState{};
     Sensors = SensorState{};
     Positioner = PositionerState{};

@@ -1,0 +1,3 @@
+#include "acq/calibration.h"
+
+CalibrationSet Calibration;
