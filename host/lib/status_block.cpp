@@ -59,7 +59,8 @@ StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
     s.receiverTempDrift2 = r.i16("ReceiverTempDrift2") / 1000.0;
     s.statusWord = r.u32("StatusWord");
     s.airTemperature = r.i16("AirTemperature") / 100.0;
-    s.metPressure = r.i16("MetPressure") / 50.0;
+    // Pressures above 655 hPa times 50 exceed a signed 16-bit value; the field is unsigned.
+    s.metPressure = r.u16("MetPressure") / 50.0;
     s.relativeHumidity = r.i16("RelativeHumidity") / 100.0;
     s.windSpeed = r.i16("WindSpeed") / 100.0;
     s.windDirection = r.i16("WindDirection") / 100.0;
