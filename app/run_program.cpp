@@ -30,6 +30,10 @@ int RunProgram() {
 }
 
 std::string OpenEndpoints(sim::World& world, const CommandLine& cl) {
+    if (std::string error = world.openHostLink(cl.hostLink, cl.hostLinkBind, cl.cable);
+        !error.empty())
+        return error;
+    if (world.hostLink()) std::printf("host-link %s\n", world.hostLinkUrl().c_str());
     if (!cl.control.empty()) {
         if (std::string error = world.openControl(cl.control); !error.empty()) return error;
         std::printf("control %s\n", world.controlUrl().c_str());

@@ -1,4 +1,5 @@
 #include "sim/world.h"
+#include "sim/host_link.h"
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,6 +22,17 @@ World::World(Scenario s) : scenario(std::move(s)) {
                    uarts_[i].get());
         addResettable(uarts_[i].get());
     }
+    // Line errors on the host link: faults.line_errors is the probability per byte, in either
+    // direction, that one bit of the byte is flipped.
+    uarts_[0]->setLineErrors(
+        [this, version = uint64_t(0), p = 0.0]() mutable {
+            if (version != scenario.version()) {
+                version = scenario.version();
+                p = scenario.number("faults.line_errors");
+            }
+            return p;
+        },
+        uint64_t(scenario.number("seed")) * 2 + 1);
     if (scenario.isNull("start_time"))
         rtc.setSeconds(int64_t(std::time(nullptr)) - 946684800); // 1970 -> 2000
     else
@@ -40,6 +52,26 @@ std::string World::openControl(const std::string& url) {
     }
     clock.addServiceHook([this] { control_->poll(); });
     return "";
+}
+
+std::string World::openHostLink(const std::string& url, const std::string& bind,
+                                const std::string& cable) {
+    hostLink_.reset();
+    std::string error;
+    hostLink_ = OpenHostEndpoint(uart(1), url, bind, cable, &error);
+    if (!error.empty()) return error;
+    if (hostLink_) hostLink_->attach();
+    if (!hostLinkServiced_) {
+        hostLinkServiced_ = true;
+        clock.addServiceHook([this] {
+            if (hostLink_) hostLink_->poll();
+        });
+    }
+    return "";
+}
+
+std::string World::hostLinkUrl() const {
+    return hostLink_ ? hostLink_->url() : "none";
 }
 
 std::string World::controlUrl() const {

@@ -6,6 +6,7 @@
 #include "sim/chipset.h"
 #include "sim/cmos_rtc.h"
 #include "sim/control_channel.h"
+#include "sim/host_endpoint.h"
 #include "sim/keyboard_controller.h"
 #include "sim/port_bus.h"
 #include "sim/scenario.h"
@@ -46,6 +47,13 @@ class World {
     // Opens the control channel ("tcp://127.0.0.1:PORT"); "" or an error text.
     std::string openControl(const std::string& url);
     std::string controlUrl() const;
+    // Opens what is at the far end of COM1 ("rfc2217://127.0.0.1:PORT", "pty", "tty:DEVICE",
+    // "none"); `bind` is an explicit listening address, `cable` "six" or "two". "" or an error.
+    std::string openHostLink(const std::string& url, const std::string& bind,
+                             const std::string& cable);
+    // Where the host reaches COM1 ("rfc2217://127.0.0.1:7001", "pty:/dev/pts/3", "none").
+    std::string hostLinkUrl() const;
+    HostEndpoint* hostLink() { return hostLink_.get(); }
 
     // The keyboard controller's reset pulse (or the watchdog) asks for a restart of the
     // simulated computer; the platform performs it at its next access.
@@ -80,6 +88,8 @@ class World {
     AcqBoard board_{clock, scenario};
     Chipset chipset_{board_};
     std::array<std::unique_ptr<Uart16550>, 4> uarts_;
+    std::unique_ptr<HostEndpoint> hostLink_; // after the UARTs: it unplugs itself first
+    bool hostLinkServiced_ = false;
     ConsoleAccess* console_ = nullptr;
     std::unique_ptr<ControlChannel> control_;
     std::vector<PortDevice*> resettable_;
