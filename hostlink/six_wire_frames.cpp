@@ -36,13 +36,14 @@ struct ReceivedBytes {
 };
 
 // Takes bytes while RI is high, acknowledging each by toggling RTS. 0 when the host stops
-// sending in the middle of the frame.
+// sending in the middle of the frame: the budget of one unit T counts the status polls of the
+// passes without a byte (two each, modem and line status).
 int32_t TakeBytesWhileRiHigh(ReceivedBytes* rx) {
     rx->count = 0;
     rx->length = 0;
     rx->s1 = rx->s2 = 0;
     int32_t budget = LinkSteps(1);
-    for (;; ++HostLink.ExchangeSteps) {
+    for (;; HostLink.ExchangeSteps += 2) {
         const uint8_t msr = PortIn(COM1_MSR);
         if ((msr & MSR_RI) == 0) return 1;
         uint8_t byte;
@@ -56,7 +57,7 @@ int32_t TakeBytesWhileRiHigh(ReceivedBytes* rx) {
             }
             ++rx->count;
             SetRts(rx->count & 1);
-        } else if (--budget <= 0) {
+        } else if ((budget -= 2) <= 0) {
             SetRts(0);
             return 0;
         }
