@@ -1,4 +1,5 @@
 // The instrument status and configuration summary (B2), sent as a segmented message.
+#include "acq/calibration.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/platform/platform.h"
@@ -98,12 +99,15 @@ void CommandB2() {
     PutScaled(out, &p, Sensors.WindSpeed, 100);
     PutScaled(out, &p, Sensors.WindDirection, 100);
     PutInt32(out, &p, FreeDiskKB());
-    PutScaled(out, &p, 0.0f, 100);
+    PutScaled(out, &p,
+              Radiometer.SecondMirrorAxis ? Positioner.CurrentExtAngle
+                                          : Positioner.CurrentElevation,
+              100);
     PutScaled(out, &p, Positioner.CurrentIrrAngle, 100);
     PutScaled(out, &p, 0.0f, 50);
     PutHardwareConfig(out, &p);
     for (int i = 0; i < CHANNELS_PER_RECEIVER; ++i)
-        PutScaled(out, &p, 0.0f, 1000);
+        PutScaled(out, &p, Calibration.FrequencyOffset[i], 1000);
     PutFrequencies(out, &p, State.ChannelCountRx1, State.Receiver1Frequencies);
     PutFrequencies(out, &p, State.ChannelCountRx2, State.Receiver2Frequencies);
     const int32_t irrCount = State.IrrCount < 0 ? 0 : State.IrrCount > 2 ? 2 : State.IrrCount;
