@@ -7,12 +7,14 @@
 
 namespace {
 
-// x = azimuth x 1000 + elevation, the elevation's sign applied to the whole.
+// x = azimuth x 1000 + elevation, the elevation's sign applied to the whole. The elevation is
+// taken from the azimuth before it is rounded to a float, so that 359930.0 gives 30.0 and not
+// 30.006.
 void SplitConstantAngle() {
     const double x = Mdf.ConstantAngle;
-    Mdf.ConstantAzimuth = float(std::fabs(std::trunc(x / 100.0 + 0.001) / 10.0));
-    Mdf.ConstantElevation =
-        float((std::fabs(x) - double(Mdf.ConstantAzimuth) * 1000.0) * SignOf(Mdf.ConstantAngle));
+    const double azimuth = std::fabs(std::trunc(x / 100.0 + 0.001) / 10.0);
+    Mdf.ConstantAzimuth = float(azimuth);
+    Mdf.ConstantElevation = float((std::fabs(x) - azimuth * 1000.0) * SignOf(Mdf.ConstantAngle));
 }
 
 // A table of `count` values read into the first `kept` entries; the surplus is passed over.

@@ -76,6 +76,7 @@ const char* ScenarioDefaultsJson() {
   },
   "peripherals": { "gps": 0, "azimuth": 0, "weather_station": 0 },
   "disk": { "free_kb": null },
+  "watchdog": { "timeout_s": null },
   "faults": {
     "board_timeouts": 0,
     "board_readback_errors": 0,

@@ -12,6 +12,7 @@
 #include "sim/scenario.h"
 #include "sim/uart16550.h"
 #include "sim/virtual_clock.h"
+#include "sim/watchdog.h"
 #include <array>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ class World {
     // and the chipset's index/data pair 0x22/0x23.
     AcqBoard& board() { return board_; }
     Chipset& chipset() { return chipset_; }
+    // The chipset's watchdog (computer version 1) and the super-I/O configuration pair
+    // 0x3F0/0x3F1 (computer version 0).
+    ChipsetWatchdog& watchdog() { return watchdog_; }
+    SuperIoConfig& superIo() { return superIo_; }
 
     // Device models register here to be reset with the computer.
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
@@ -87,6 +92,8 @@ class World {
     KeyboardController keyboard_{[this] { requestReset(); }};
     AcqBoard board_{clock, scenario};
     Chipset chipset_{board_};
+    ChipsetWatchdog watchdog_{clock, scenario, chipset_, [this] { requestReset(); }};
+    SuperIoConfig superIo_;
     std::array<std::unique_ptr<Uart16550>, 4> uarts_;
     std::unique_ptr<HostEndpoint> hostLink_; // after the UARTs: it unplugs itself first
     bool hostLinkServiced_ = false;
