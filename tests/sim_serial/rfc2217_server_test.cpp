@@ -83,11 +83,13 @@ class Rfc2217Test : public testing::Test {
     // Reads the instrument's receiver until `n` bytes have reached it.
     ByteString ReceiveAtInstrument(TelnetTestClient& c, size_t n) {
         ByteString got;
-        Until(c, [&] {
-            while (In(LSR) & LSR_DR)
-                got.push_back(In(RBR));
-            return got.size() >= n;
-        });
+        EXPECT_TRUE(Until(c,
+                          [&] {
+                              while (In(LSR) & LSR_DR)
+                                  got.push_back(In(RBR));
+                              return got.size() >= n;
+                          }))
+            << "got " << Hex(got);
         return got;
     }
 
@@ -255,7 +257,7 @@ TEST_F(Rfc2217Test, IacIsDoubledOnTheWireInBothDirections) {
     EXPECT_EQ(Hex(Exchange(*c, ComPort(1, B({0, 1, 0xC2, 0})))),
               Hex(ComPort(101, B({0, 1, 0xC2, 0}))));
     c->send(B({'x', 255, 255, 'y', 0, 13, 10}));
-    EXPECT_EQ(Hex(ReceiveAtInstrument(*c, 7)), Hex(B({'x', 255, 'y', 0, 13, 10})));
+    EXPECT_EQ(Hex(ReceiveAtInstrument(*c, 6)), Hex(B({'x', 255, 'y', 0, 13, 10})));
     SendFromInstrument(B({255, 'k', 255, 255}));
     EXPECT_EQ(Hex(Exchange(*c, {})), Hex(B({255, 255, 'k', 255, 255, 255, 255})));
 }
