@@ -353,8 +353,11 @@ std::vector<std::string> AcqBoard::commandTexts() const {
 
 std::string AcqBoard::violationSummary() const {
     std::string text;
-    for (const BoardViolation& v : violations_)
-        text += "[" + std::to_string(v.ns) + " ns] " + v.text + "\n";
+    for (const BoardViolation& v : violations_) {
+        char stamp[40];
+        std::snprintf(stamp, sizeof stamp, "[%llu ns] ", static_cast<unsigned long long>(v.ns));
+        text.append(stamp).append(v.text).append("\n");
+    }
     return text;
 }
 

@@ -3,6 +3,7 @@
 // scenario's truth.
 #include "board_port_driver.h"
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -19,6 +20,13 @@ double RJ(double fGHz, double t) {
 double Physical(double fGHz, double x) {
     const double b = 0.048 * fGHz;
     return b / std::log1p(b / x);
+}
+
+// A receiver's per-channel scenario value, "receivers.R.<field>.C".
+double Truth(const sim::Scenario& s, int receiver, const char* field, int channel) {
+    char name[64];
+    std::snprintf(name, sizeof name, "receivers.%d.%s.%d", receiver, field, channel);
+    return s.number(name);
 }
 
 struct Stats {
@@ -59,18 +67,18 @@ TEST_P(DetectorLaw, MeanAndSpreadFollowTheRadiometerEquation) {
     BoardPortDriver d(c.scenario);
     d.sendCommand(uint32_t(c.switches) * 16 + 4, 6);
     const sim::Scenario& s = d.scenario();
-    const std::string rx = "receivers." + std::to_string(c.receiver) + ".";
-    const std::string ch = "." + std::to_string(c.channel);
-    const double gain = s.number(rx + "Gain" + ch), tsys = s.number(rx + "Tsys" + ch),
-                 alpha = s.number(rx + "Alpha" + ch), tn = s.number(rx + "Tn" + ch);
-    const double bandwidth = s.number(rx + "bandwidth_mhz" + ch) * 1e6;
+    const double gain = Truth(s, c.receiver, "Gain", c.channel),
+                 tsys = Truth(s, c.receiver, "Tsys", c.channel),
+                 alpha = Truth(s, c.receiver, "Alpha", c.channel),
+                 tn = Truth(s, c.receiver, "Tn", c.channel);
+    const double bandwidth = Truth(s, c.receiver, "bandwidth_mhz", c.channel) * 1e6;
     const double scene = RJ(c.f, s.number("scene.fixed_temperature"));
     const bool diode = c.dicke || c.receiver == 1 ? (c.switches & 1) : (c.switches & 2);
     double t, exponent = alpha;
     if (c.dicke && (c.switches & 2)) {
-        const double tref =
-            s.number("sensors.receiver_temperature." + std::to_string(c.receiver - 1)) +
-            s.number(rx + "dicke_offset" + ch);
+        const double tref = s.number(c.receiver == 1 ? "sensors.receiver_temperature.0"
+                                                     : "sensors.receiver_temperature.1") +
+                            Truth(s, c.receiver, "dicke_offset", c.channel);
         t = tsys + tref - (tref - scene) * alpha + (diode ? tn : 0.0);
         exponent = 1.0;
     } else {
@@ -260,10 +268,8 @@ TEST(Calibration, TwoTargetsRecoverTheSkyBrightness) {
         const double th = RJ(c.f, 293.15), tc = RJ(c.f, 77.36 + 1.9);
         const double gain = (hot - cold) / (th - tc);
         const double tsys = hot / gain - th;
-        const std::string rx = "receivers." + std::to_string(c.receiver) + ".";
-        const std::string ch = "." + std::to_string(c.channel);
-        EXPECT_NEAR(gain, d.scenario().number(rx + "Gain" + ch), 3e-6) << c.f;
-        EXPECT_NEAR(tsys, d.scenario().number(rx + "Tsys" + ch), 0.5) << c.f;
+        EXPECT_NEAR(gain, Truth(d.scenario(), c.receiver, "Gain", c.channel), 3e-6) << c.f;
+        EXPECT_NEAR(tsys, Truth(d.scenario(), c.receiver, "Tsys", c.channel), 0.5) << c.f;
         const double truth =
             d.board().radiometer().sceneBrightness(c.receiver, c.channel, d.board().view());
         EXPECT_NEAR(Physical(c.f, sky / gain - tsys), truth, 0.3) << c.f;
