@@ -45,7 +45,7 @@ TEST(StartUp, MissingHardwareConfigEndsAfterNotFound) {
 TEST(StartUp, LeavesTheLayoutsTextsAtTheirColumnsAndColours) {
     test::SimInstrument qrv;
     qrv.writeMinimalInstallation(3);
-    qrv.keyAt(5 * sim::NS_PER_S, 'q');
+    qrv.keyAfterStartUp(2 * sim::NS_PER_S, 'q');
     EXPECT_EQ(qrv.runMain(), EXIT_BY_KEY);
 
     EXPECT_NE(qrv.row(1).find("(Version 8.30-13)"), std::string::npos) << qrv.row(1);

@@ -1,4 +1,5 @@
 // The one-second housekeeping tick against the simulated clock.
+#include "acq/board.h"
 #include "core/config/radiometer_type.h"
 #include "core/main_loop.h"
 #include "core/state.h"
@@ -11,6 +12,7 @@ namespace {
 
 class TickTest : public testing::Test {
   protected:
+    TickTest() { InitBoard(); }  // as start-up does before the first tick
     // Ticks every 100 ms of virtual time until `seconds` new seconds have been seen.
     void RunSeconds(int seconds) {
         const int target = State.TickCount + seconds;
@@ -76,6 +78,8 @@ class BlowerDecision : public TickTest, public testing::WithParamInterface<Blowe
 
 TEST_P(BlowerDecision, IsTakenEveryTenSeconds) {
     const BlowerCase& c = GetParam();
+    // The tick reads the sensors every second; hold the mean where the case wants it.
+    qrv.world().clock.addServiceHook([&] { Sensors.RelativeHumidityMean = c.humidityMean; });
     Sensors.RelativeHumidityMean = c.humidityMean;
     Mdf.BlowerAlwaysOn = c.alwaysOn;
     State.RainHoldOff = c.rainHoldOff;

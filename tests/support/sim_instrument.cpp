@@ -37,7 +37,9 @@ std::string ReadHostFile(const std::string& path) {
 }
 
 SimInstrument::SimInstrument(const std::string& scenarioJson)
-    : root_(MakeTempDir("root")), keys_(std::make_shared<std::vector<PendingKey>>()) {
+    : root_(MakeTempDir("root")), keys_(std::make_shared<std::vector<PendingKey>>()),
+      keysAfterStartUp_(std::make_shared<std::vector<PendingKey>>()),
+      startUpEnd_(std::make_shared<uint64_t>(0)) {
     sim::Scenario scenario;
     scenario.put("start_time", DEFAULT_START_TIME);
     scenario.loadText(scenarioJson);
@@ -45,8 +47,16 @@ SimInstrument::SimInstrument(const std::string& scenarioJson)
     world_->clock.setSpeed(sim::Speed::Fast);
     world_->setConsole(platform::ConsoleForWorld());
     auto keys = keys_;
+    auto later = keysAfterStartUp_;
+    auto startUpEnd = startUpEnd_;
     sim::World* world = world_.get();
-    world_->clock.addServiceHook([keys, world] {
+    world_->clock.addServiceHook([keys, later, startUpEnd, world] {
+        // The last step of start-up writes the housekeeping labels of row 20.
+        if (*startUpEnd == 0 && platform::RowWriteCount(20) > 0) {
+            *startUpEnd = world->clock.now();
+            for (const PendingKey& k : *later) keys->push_back(PendingKey{*startUpEnd + k.ns, k.key});
+            later->clear();
+        }
         for (size_t i = 0; i < keys->size();) {
             if ((*keys)[i].ns <= world->clock.now()) {
                 platform::PushKey((*keys)[i].key);
@@ -100,8 +110,13 @@ void SimInstrument::writeMinimalInstallation(int type) {
     writeFile("QRV/QRV.CFG", cfg);
 }
 
-void SimInstrument::keyAt(uint64_t ns, int key) {
-    keys_->push_back(PendingKey{ns, key});
+void SimInstrument::keyAt(uint64_t ns, int key) { keys_->push_back(PendingKey{ns, key}); }
+
+void SimInstrument::keyAfterStartUp(uint64_t delayNs, int key) {
+    if (*startUpEnd_ != 0)
+        keys_->push_back(PendingKey{*startUpEnd_ + delayNs, key});
+    else
+        keysAfterStartUp_->push_back(PendingKey{delayNs, key});
 }
 
 int SimInstrument::runMain() {

@@ -31,6 +31,10 @@ class SimInstrument {
 
     // Pushes a key onto the local keyboard once the virtual clock has reached `ns`.
     void keyAt(uint64_t ns, int key);
+    // Pushes a key `delayNs` after start-up has finished (the housekeeping labels are written).
+    void keyAfterStartUp(uint64_t delayNs, int key);
+    // When start-up finished (virtual ns), or 0 while it runs.
+    uint64_t startUpEnd() const { return *startUpEnd_; }
     // Runs Main as the program does (restarts after a reset); returns its exit status.
     int runMain();
 
@@ -45,6 +49,8 @@ class SimInstrument {
         int key;
     };
     std::shared_ptr<std::vector<PendingKey>> keys_;
+    std::shared_ptr<std::vector<PendingKey>> keysAfterStartUp_;
+    std::shared_ptr<uint64_t> startUpEnd_;
 };
 
 // Reads a whole host file; "" when absent.
