@@ -177,8 +177,8 @@ void AcqBoard::startConversion(bool housekeeping, int which, bool verified) {
     conversion_.verified = verified;
     conversion_.readyNs = now() + (housekeeping ? s.housekeepingConversionNs : s.conversionNs);
     conversion_.neverReady = takeFault("faults.board_timeouts", s.faultTimeouts);
-    conversion_.result =
-        housekeeping ? housekeeping_.convert(which) : radiometer_.convert(which, view(), now());
+    conversion_.result = housekeeping ? housekeeping_.convert(which, now())
+                                      : radiometer_.convert(which, view(), now());
     if (verified && takeFault("faults.board_result_errors", settings().faultResults))
         conversion_.corruptWords = 1;
 }

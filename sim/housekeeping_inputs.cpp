@@ -45,18 +45,23 @@ bool HousekeepingInputs::rainInputLine() const {
     return false;
 }
 
-double HousekeepingInputs::volts(int input) const {
+double HousekeepingInputs::volts(int input, uint64_t now) const {
     const Scenario& s = scenario_;
+    const double hours = double(now) / 3.6e12;
+    auto receiver = [&](size_t r) {
+        return s.at("sensors.receiver_temperature")[r].get<double>() +
+               s.at("sensors.receiver_temperature_drift_per_hour")[r].get<double>() * hours;
+    };
     const double air = s.number("sensors.air_temperature");
     switch (input) {
     case 1:
         return s.number("sensors.pressure") / PRESSURE_SCALE;
     case 2:
-        return s.number("sensors.receiver_temperature.1") / TEMPERATURE_SCALE;
+        return receiver(1) / TEMPERATURE_SCALE;
     case 3:
         if (s.number("sensors.second_irr") != 0.0)
             return IrrVolts(s.number("sensors.irr_temperature.1"), air - 273.15);
-        return s.number("sensors.receiver_temperature.0") / TEMPERATURE_SCALE;
+        return receiver(0) / TEMPERATURE_SCALE;
     case 4:
         return air / TEMPERATURE_SCALE;
     case 5:
@@ -77,15 +82,20 @@ double HousekeepingInputs::volts(int input) const {
     }
 }
 
-uint16_t HousekeepingInputs::convert(int input) {
+uint16_t HousekeepingInputs::convert(int input, uint64_t now) {
     const uint64_t seed = uint64_t(scenario_.number("seed")) ^ SEED_SALT;
     if (!seeded_ || seed != seed_) {
         noise_.reseed(seed);
         seed_ = seed;
         seeded_ = true;
     }
-    const double noise = scenario_.number("sensors.voltage_noise_mv") / 1000.0;
-    const double v = volts(input) + noise * noise_.normal();
+    double v =
+        volts(input, now) + scenario_.number("sensors.voltage_noise_mv") / 1000.0 * noise_.normal();
+    const bool receiverInput =
+        input == 2 || (input == 3 && scenario_.number("sensors.second_irr") == 0.0);
+    if (receiverInput)
+        v += scenario_.number("sensors.receiver_temperature_noise") / TEMPERATURE_SCALE *
+             noise_.normal();
     const double counts = std::nearbyint(v * acq::COUNTS_PER_VOLT);
     return uint16_t(std::clamp(counts, 0.0, double(acq::MAX_COUNT)));
 }

@@ -1,10 +1,11 @@
 // The housekeeping inputs 1..8 of the board's multiplexed converter and the rain sensor. The
 // voltages are those that the instrument's default sensor scaling turns back into the
 // scenario's values:
-//   1 pressure P / 227; 2 and 3 receiver temperatures T / 100 (3 carries IRR 2 when a second
-//   infrared radiometer is fitted); 4 air temperature T / 100; 5 humidity (capacitive sensor:
-//   1 / (0.238 + 0.0834 x), voltage-output sensor: 0.238 + 0.0834 RH); 6 IRR 1 (a + 100) / 40;
-//   7 second ambient sensor T / 100, or the analogue rain sensor; 8 ambient target T / 100.
+//   1 pressure P / 227; 2 and 3 receiver temperatures T / 100 (with their drift and noise) (3
+//   carries IRR 2 when a second infrared radiometer is fitted); 4 air temperature T / 100; 5
+//   humidity (capacitive sensor: 1 / (0.238 + 0.0834 x), voltage-output sensor: 0.238 + 0.0834 RH);
+//   6 IRR 1 (a + 100) / 40; 7 second ambient sensor T / 100, or the analogue rain sensor; 8 ambient
+//   target T / 100.
 #pragma once
 
 #include "sim/noise_source.h"
@@ -22,10 +23,10 @@ class HousekeepingInputs {
 
     explicit HousekeepingInputs(const Scenario& scenario);
 
-    // Noise-free voltage of an input 1..8 (0 for any other).
-    double volts(int input) const;
+    // Noise-free voltage of an input 1..8 (0 for any other) at a time.
+    double volts(int input, uint64_t now) const;
     // One conversion, noise included.
-    uint16_t convert(int input);
+    uint16_t convert(int input, uint64_t now);
 
     bool raining() const;
     // The digital rain input line (status bit 1): the direct-readout sensor (readout 2) drives

@@ -82,6 +82,8 @@ const Radiometer::Cache& Radiometer::cache() {
     c.coldAngle = s.number("targets.cold_side") != 0.0 ? 180.0 : 0.0;
     c.receiverTemperature[0] = s.number("sensors.receiver_temperature.0");
     c.receiverTemperature[1] = s.number("sensors.receiver_temperature.1");
+    c.receiverTemperatureDrift[0] = s.number("sensors.receiver_temperature_drift_per_hour.0");
+    c.receiverTemperatureDrift[1] = s.number("sensors.receiver_temperature_drift_per_hour.1");
     c.receiverTemperatureNoise = s.number("sensors.receiver_temperature_noise");
     c.seed = uint64_t(s.number("seed"));
     if (!seeded_ || c.seed != cache_.seed) {
@@ -107,8 +109,10 @@ double Radiometer::frequencyGHz(int receiver, int channel) {
     return b->frequencyGHz[receiver - 1][channel];
 }
 
-double Radiometer::receiverTemperature(int receiver) {
-    return cache().receiverTemperature[receiver == 2 ? 1 : 0];
+double Radiometer::receiverTemperature(int receiver, uint64_t now) {
+    const int r = receiver == 2 ? 1 : 0;
+    const double hours = double(now) / double(NS_PER_S) / 3600.0;
+    return cache().receiverTemperature[r] + cache().receiverTemperatureDrift[r] * hours;
 }
 
 double Radiometer::gainDrift(int receiver, uint64_t now) {
@@ -141,7 +145,7 @@ double Radiometer::sceneBrightness(int receiver, int channel, const View& view) 
     return SkyBrightness(c.atmosphere, f, elevation);
 }
 
-double Radiometer::detectorTemperature(int receiver, int channel, const View& view,
+double Radiometer::detectorTemperature(int receiver, int channel, const View& view, uint64_t now,
                                        double* exponent) {
     const Cache& c = cache();
     const Channel& k = c.channels[receiver - 1][channel];
@@ -154,7 +158,7 @@ double Radiometer::detectorTemperature(int receiver, int channel, const View& vi
         if (!bit1) return rj + k.tsys + noise;
         const bool secondHousing = receiver == 1 && channel == 1 && c.build && c.build->dualHousing;
         const double tref =
-            c.receiverTemperature[secondHousing || receiver == 2 ? 1 : 0] + k.dickeOffset;
+            receiverTemperature(secondHousing || receiver == 2 ? 2 : 1, now) + k.dickeOffset;
         return k.tsys + tref - (tref - rj) * k.alpha + noise;
     }
     *exponent = k.alpha;
@@ -164,7 +168,7 @@ double Radiometer::detectorTemperature(int receiver, int channel, const View& vi
 
 double Radiometer::meanVolts(int receiver, int channel, const View& view, uint64_t now) {
     double exponent = 1.0;
-    const double t = detectorTemperature(receiver, channel, view, &exponent);
+    const double t = detectorTemperature(receiver, channel, view, now, &exponent);
     const double gain = cache().channels[receiver - 1][channel].gain * gainDrift(receiver, now);
     return t > 0.0 ? gain * std::pow(t, exponent) : 0.0;
 }
@@ -173,7 +177,7 @@ double Radiometer::noiseVolts(int receiver, int channel, const View& view, uint6
     const Cache& c = cache();
     if (!c.noise) return 0.0;
     double exponent = 1.0;
-    detectorTemperature(receiver, channel, view, &exponent);
+    detectorTemperature(receiver, channel, view, now, &exponent);
     const Channel& k = c.channels[receiver - 1][channel];
     return exponent * meanVolts(receiver, channel, view, now) /
            std::sqrt(k.bandwidthHz * c.timeConstantS);
@@ -190,12 +194,12 @@ uint16_t Radiometer::convert(int address, const View& view, uint64_t now) {
         break;
     case BoardInput::Kind::ReceiverTemperature:
         volts =
-            (c.receiverTemperature[receiver - 1] + noise_.normal() * c.receiverTemperatureNoise) /
+            (receiverTemperature(receiver, now) + noise_.normal() * c.receiverTemperatureNoise) /
             RECEIVER_TEMPERATURE_K_PER_VOLT;
         break;
     case BoardInput::Kind::Detector: {
         double exponent = 1.0;
-        double t = detectorTemperature(receiver, in.channel, view, &exponent);
+        double t = detectorTemperature(receiver, in.channel, view, now, &exponent);
         const Channel& k = c.channels[receiver - 1][in.channel];
         if (c.noise) t *= 1.0 + noise_.normal() / std::sqrt(k.bandwidthHz * c.timeConstantS);
         volts = t > 0.0 ? k.gain * gainDrift(receiver, now) * std::pow(t, exponent) : 0.0;

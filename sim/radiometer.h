@@ -45,8 +45,8 @@ class Radiometer {
     const RadiometerBuild* build();
     // What a board address carries in this build.
     BoardInput boardInput(int address);
-    // Physical temperature of a receiver now, K (noise-free).
-    double receiverTemperature(int receiver);
+    // Physical temperature of a receiver at a time, K (noise-free).
+    double receiverTemperature(int receiver, uint64_t now);
     // Relative gain factor of the slow drift at a time.
     double gainDrift(int receiver, uint64_t now);
 
@@ -75,13 +75,15 @@ class Radiometer {
         double coldTemperature = 79.2;
         double coldAngle = 0.0;
         double receiverTemperature[2] = {303.15, 303.15};
+        double receiverTemperatureDrift[2] = {0.0, 0.0}; // K per hour
         double receiverTemperatureNoise = 0.0;
         uint64_t seed = 1;
     };
 
     const Cache& cache();
     // Temperature sum at the detector (K, Rayleigh-Jeans) and the law's exponent.
-    double detectorTemperature(int receiver, int channel, const View& view, double* exponent);
+    double detectorTemperature(int receiver, int channel, const View& view, uint64_t now,
+                               double* exponent);
 
     const Scenario& scenario_;
     Cache cache_;

@@ -58,6 +58,7 @@ const char* ScenarioDefaultsJson() {
     "humidity": 60.0,
     "receiver_temperature": [303.15, 303.15],
     "receiver_temperature_noise": 0.005,
+    "receiver_temperature_drift_per_hour": [0.0, 0.0],
     "irr_temperature": [-25.0, -25.0],
     "rain_readout": 0,
     "humidity_sensor_type": 0,

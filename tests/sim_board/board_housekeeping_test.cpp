@@ -110,3 +110,20 @@ TEST(HousekeepingInputs, FollowScenarioChangesAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReceiverTemperature, DriftsAtTheGivenRateOnBothReadouts) {
+    BoardPortDriver d(R"({"sensors": {"receiver_temperature": [303.0, 300.0],
+                                      "receiver_temperature_drift_per_hour": [0.6, -0.3],
+                                      "receiver_temperature_noise": 0.0}})");
+    d.world().clock.advance(30 * 60 * sim::NS_PER_S);
+    EXPECT_NEAR(Volts(d, 3) * 100.0, 303.3, 0.01);
+    EXPECT_NEAR(Volts(d, 2) * 100.0, 299.85, 0.01);
+    double sum = 0.0;
+    for (int i = 0; i < 50; ++i)
+        sum += d.detector(14); // receiver 1's spare detector input
+    EXPECT_NEAR(sum / 50 / COUNTS_PER_VOLT * 100.0, 303.3, 0.01);
+}
+
+} // namespace
