@@ -1,0 +1,122 @@
+"""qrvctl against the instrument program on the simulator, over RFC 2217 (either cable)."""
+
+import argparse
+import datetime
+import json
+import subprocess
+import sys
+import unittest
+
+from qrv_instance import RECEIVER_1, RECEIVER_2, QrvInstance, assertFrequencies
+
+ARGS = None
+
+
+class QrvctlAgainstInstrument(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.qrv = QrvInstance(ARGS.qrv, cable=ARGS.cable)
+
+    @classmethod
+    def tearDownClass(cls):
+        status = cls.qrv.stop()
+        if status != 0:
+            raise AssertionError("qrv ended with status %s" % status)
+
+    def qrvctl(self, *args, expect=0, timeout="60"):
+        # The instrument may still be starting up: a generous time-out for the first command.
+        command = [ARGS.qrvctl, "--link", self.qrv.host_link, "--cable", ARGS.cable,
+                   "--timeout", timeout] + list(args)
+        result = subprocess.run(command, capture_output=True, text=True, timeout=180)
+        self.assertEqual(result.returncode, expect,
+                         "qrvctl %s: %s%s" % (" ".join(args), result.stdout, result.stderr))
+        return result.stdout
+
+    def assertTimeNow(self, value, before, after):
+        # The instrument's clock, read through the control channel around the exchange.
+        self.assertGreaterEqual(value, before)
+        self.assertLessEqual(value, after + 1)
+
+    def test_1_time(self):
+        self.qrvctl("time")  # waits out the start-up
+        self.assertIn("Serial Cable: %s Wire" % ("6" if ARGS.cable == "six" else "2"),
+                      self.qrv.screen_row(3))
+        before = self.qrv.instrument_time()
+        reply = json.loads(self.qrvctl("time", "--json"))
+        after = self.qrv.instrument_time()
+        self.assertTimeNow(reply["CurrentTime"], before, after)
+        self.assertRegex(reply["CurrentTimeUtc"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
+        text = self.qrvctl("time")
+        self.assertRegex(text, r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(\d+\)\n$")
+
+    def test_2_status(self):
+        before = self.qrv.instrument_time()
+        status = json.loads(self.qrvctl("status", "--json"))
+        after = self.qrv.instrument_time()
+        self.assertEqual(status["RadiometerType"], 3)
+        self.assertEqual(status["ProgramVersion"], 8.3)
+        self.assertEqual(status["ProgramBuild"], 13)
+        self.assertEqual(status["ReceiversPresent"], 3)  # type 3 has both receivers
+        self.assertTimeNow(status["CurrentTime"], before, after)
+        self.assertEqual(list(status["HardwareConfig"].values()), self.qrv.hardware_config())
+        assertFrequencies(self, status["Receiver1Frequencies"], RECEIVER_1)
+        assertFrequencies(self, status["Receiver2Frequencies"], RECEIVER_2)
+        text = self.qrvctl("status")
+        self.assertIn("RadiometerType: 3\n", text)
+        self.assertIn("HardwareConfig.SwitchDelayMs: 40\n", text)
+
+    def test_3_raw(self):
+        before = self.qrv.instrument_time()
+        reply = self.qrvctl("raw", "A", "3").split()
+        after = self.qrv.instrument_time()
+        self.assertEqual(len(reply), 4, reply)
+        self.assertTimeNow(int.from_bytes(bytes(int(b, 16) for b in reply), "little"),
+                           before, after)
+        # A command the instrument does not know gets no reply and disturbs nothing.
+        self.assertEqual(self.qrvctl("raw", "P", "1"), "")
+        self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
+        # The status block as raw bytes is what the decoder took.
+        raw = self.qrvctl("raw", "B", "2", "--json")
+        self.assertEqual(json.loads(raw)["reply"][0], 3)
+
+    def test_4_set_time(self):
+        self.qrvctl("set-time", "2030-06-15", "12:00:00")
+        reply = json.loads(self.qrvctl("time", "--json"))
+        # 2030-06-15 12:00:00 is 929 448 000 s after 2001-01-01.
+        self.assertGreaterEqual(reply["CurrentTime"], 929448000)
+        self.assertLessEqual(reply["CurrentTime"], 929448000 + 10)
+        self.assertTrue(reply["CurrentTimeUtc"].startswith("2030-06-15 12:00:"), reply)
+        # Without a date the host's clock is taken.
+        self.qrvctl("set-time")
+        host_now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+        instrument = datetime.datetime.fromisoformat(
+            json.loads(self.qrvctl("time", "--json"))["CurrentTimeUtc"])
+        self.assertLess(abs((instrument - host_now).total_seconds()), 10)
+
+    def test_5_baud(self):
+        if ARGS.cable == "two":
+            # The two-wire link always runs at 115200; the rate is only stored.
+            self.assertIn("stays at 115200", self.qrvctl("baud", "9600"))
+            self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
+            return
+        self.qrvctl("baud", "57600")
+        self.assertEqual(len(self.qrvctl("--baud", "57600", "raw", "A", "3").split()), 4)
+        # At the old rate the bytes no longer pass.
+        self.qrvctl("--baud", "115200", "raw", "A", "3", expect=1, timeout="5")
+        # Back on the handshake lines alone.
+        self.qrvctl("--baud", "57600", "baud", "115200", "--lines")
+        self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qrv", required=True)
+    parser.add_argument("--qrvctl", required=True)
+    parser.add_argument("--cable", choices=("six", "two"), default="six")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
