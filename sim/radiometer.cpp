@@ -151,10 +151,11 @@ double Radiometer::detectorTemperature(int receiver, int channel, const View& vi
     const Channel& k = c.channels[receiver - 1][channel];
     const double rj = RayleighJeans(PlanckFactor(frequencyGHz(receiver, channel)),
                                     sceneBrightness(receiver, channel, view));
+    const bool fitted = c.build && c.build->noiseDiode[receiver - 1];
     const bool bit0 = view.switches & 1, bit1 = view.switches & 2;
     if (c.dicke) {
         *exponent = 1.0;
-        const double noise = bit0 ? k.tn : 0.0;
+        const double noise = bit0 && fitted ? k.tn : 0.0;
         if (!bit1) return rj + k.tsys + noise;
         const bool secondHousing = receiver == 1 && channel == 1 && c.build && c.build->dualHousing;
         const double tref =
@@ -162,7 +163,7 @@ double Radiometer::detectorTemperature(int receiver, int channel, const View& vi
         return k.tsys + tref - (tref - rj) * k.alpha + noise;
     }
     *exponent = k.alpha;
-    const bool diode = receiver == 1 ? bit0 : bit1;
+    const bool diode = fitted && (receiver == 1 ? bit0 : bit1);
     return rj + k.tsys + (diode ? k.tn : 0.0);
 }
 

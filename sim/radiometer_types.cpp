@@ -1,4 +1,6 @@
 #include "sim/radiometer_types.h"
+#include <array>
+#include <cstddef>
 
 namespace sim {
 
@@ -30,28 +32,42 @@ const RadiometerBuild* Table() {
                         fKa[] = {23.84, 31.40}, fW[] = {90.0}, f10[] = {90.0, 149.9, 150.1},
                         f13b[] = {120.15, 121.05, 122.95, 127.25}, f14[] = {225.0},
                         f15[] = {225.0, 340.0}, f16b[] = {72.5, 82.5};
-    static const RadiometerBuild table[19] = {
-        {},
-        Build(0, nullptr, 7, OXYGEN_BAND, 0),
-        Build(7, WATER_VAPOUR_BAND, 0, nullptr, 5),
-        Build(7, WATER_VAPOUR_BAND, 7, OXYGEN_BAND, 5),
-        Build(2, f4, 0, nullptr, 5, true),
-        Build(6, WATER_LINE_183, 7, OXYGEN_BAND, 4),
-        Build(2, f6, 0, nullptr, 1, true),
-        Build(2, f7, 0, nullptr, 2, true),
-        Build(2, fKa, 0, nullptr, 5),
-        Build(2, fKa, 1, fW, 5),
-        Build(3, f10, 0, nullptr, 3, true, true, 200),
-        Build(7, WATER_VAPOUR_BAND, 7, OXYGEN_BAND_B, 5),
-        Build(7, WATER_LINE_183, 0, nullptr, 6, false, false, 100),
-        Build(1, fW, 4, f13b, 2),
-        Build(1, f14, 0, nullptr, 2),
-        Build(2, f15, 0, nullptr, 2, true),
-        Build(2, fKa, 2, f16b, 5),
-        Build(2, fKa, 7, OXYGEN_BAND, 5),
-        Build(6, WATER_LINE_183, 0, nullptr, 4),
-    };
-    return table;
+    static const std::array<RadiometerBuild, 19> table = [] {
+        std::array<RadiometerBuild, 19> t = {{
+            {},
+            Build(0, nullptr, 7, OXYGEN_BAND, 0),
+            Build(7, WATER_VAPOUR_BAND, 0, nullptr, 5),
+            Build(7, WATER_VAPOUR_BAND, 7, OXYGEN_BAND, 5),
+            Build(2, f4, 0, nullptr, 5, true),
+            Build(6, WATER_LINE_183, 7, OXYGEN_BAND, 4),
+            Build(2, f6, 0, nullptr, 1, true),
+            Build(2, f7, 0, nullptr, 2, true),
+            Build(2, fKa, 0, nullptr, 5),
+            Build(2, fKa, 1, fW, 5),
+            Build(3, f10, 0, nullptr, 3, true, true, 200),
+            Build(7, WATER_VAPOUR_BAND, 7, OXYGEN_BAND_B, 5),
+            Build(7, WATER_LINE_183, 0, nullptr, 6, false, false, 100),
+            Build(1, fW, 4, f13b, 2),
+            Build(1, f14, 0, nullptr, 2),
+            Build(2, f15, 0, nullptr, 2, true),
+            Build(2, fKa, 2, f16b, 5),
+            Build(2, fKa, 7, OXYGEN_BAND, 5),
+            Build(6, WATER_LINE_183, 0, nullptr, 4),
+        }};
+        // Noise diodes of receivers 1 and 2 by type.
+        const bool diodes[19][2] = {
+            {false, false}, {false, true}, {true, false}, {true, true},  {true, false},
+            {true, true},   {true, false}, {true, false}, {true, false}, {true, true},
+            {false, false}, {true, true},  {true, false}, {true, true},  {false, false},
+            {false, false}, {true, true},  {true, true},  {true, false},
+        };
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            t[k].noiseDiode[0] = diodes[k][0];
+            t[k].noiseDiode[1] = diodes[k][1];
+        }
+        return t;
+    }();
+    return table.data();
 }
 
 } // namespace

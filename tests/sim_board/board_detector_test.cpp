@@ -297,3 +297,27 @@ TEST(DetectorCounts, StayWithinTheConverterAndAboveTheHealthThresholdForTheDefau
 }
 
 } // namespace
+
+namespace {
+
+TEST(NoiseDiodes, OnlyFittedDiodesAddTheirTemperature) {
+    struct Case {
+        int type, receiver;
+        bool fitted;
+    };
+    for (const Case c : {Case{3, 1, true}, Case{3, 2, true}, Case{14, 1, false}, Case{1, 2, true},
+                         Case{10, 1, false}, Case{2, 1, true}}) {
+        BoardPortDriver d("{\"radiometer\": {\"type\": " + std::to_string(c.type) + "}}");
+        sim::Radiometer& r = d.board().radiometer();
+        sim::Radiometer::View off = d.board().view(), on = off;
+        off.switches = 0;
+        on.switches = 3;
+        const double added = r.meanVolts(c.receiver, 0, on, 0) - r.meanVolts(c.receiver, 0, off, 0);
+        if (c.fitted)
+            EXPECT_GT(added, 0.5) << "type " << c.type << " receiver " << c.receiver;
+        else
+            EXPECT_EQ(added, 0.0) << "type " << c.type << " receiver " << c.receiver;
+    }
+}
+
+} // namespace
