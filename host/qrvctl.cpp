@@ -12,7 +12,7 @@ namespace {
 void PrintUsage(std::ostream& out) {
     out << "usage: qrvctl --link URL [--cable six|two] [--baud RATE] [--timeout SECONDS] [--json]\n"
            "              COMMAND [ARGUMENTS]\n"
-           "  URL: rfc2217://HOST:PORT, tty:/dev/NAME or a device path\n"
+           "  URL: rfc2217://HOST:PORT, tty:/dev/NAME, pty:/dev/pts/N or a device path\n"
            "  --baud: the link's current rate (default 115200)\n"
            "  --timeout: how long to wait for the instrument to take up a command and to reply\n"
            "             (default 10)\n"

@@ -1,4 +1,5 @@
-// Opens the host's port from a link URL: rfc2217://HOST:PORT, tty:/dev/NAME or a device path.
+// Opens the host's port from a link URL: rfc2217://HOST:PORT, tty:/dev/NAME, pty:/dev/pts/N
+// (the pseudo-terminal the simulated instrument offers) or a device path.
 #pragma once
 
 #include "host/serial_transport.h"

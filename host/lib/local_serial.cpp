@@ -195,9 +195,9 @@ bool LocalSerialPort::waitEvent(SteadyClock::time_point deadline) {
         if (rc < 0 && errno != EINTR) throw LinkError(SystemError("poll " + path_));
         bool any = false;
         if (rc > 0) {
-            if (p.revents & POLLIN)
-                any = takeInput();
-            else if (p.revents & (POLLHUP | POLLERR))
+            if (p.revents & POLLIN) any = takeInput();
+            // A hung-up device still delivers what it holds; then it is gone.
+            if (!any && (p.revents & (POLLHUP | POLLERR)))
                 throw LinkError(path_ + " was closed at its other end");
         }
         if (sampleLines()) any = true;

@@ -8,7 +8,7 @@
 namespace qrvhost {
 
 LinkAddress ParseLinkUrl(const std::string& url) {
-    static const std::string rfc = "rfc2217://", tty = "tty:";
+    static const std::string rfc = "rfc2217://", tty = "tty:", pty = "pty:";
     LinkAddress a;
     if (url.rfind(rfc, 0) == 0) {
         std::string rest = url.substr(rfc.size());
@@ -28,7 +28,10 @@ LinkAddress ParseLinkUrl(const std::string& url) {
         a.port = int(port);
         return a;
     }
-    a.path = url.rfind(tty, 0) == 0 ? url.substr(tty.size()) : url;
+    // "pty:PATH" is how the instrument names the pseudo-terminal it offers.
+    a.path = url;
+    for (const std::string* prefix : {&tty, &pty})
+        if (url.rfind(*prefix, 0) == 0) a.path = url.substr(prefix->size());
     if (a.path.empty() || a.path[0] != '/')
         throw LinkError("link URL '" + url + "' is neither rfc2217://HOST:PORT nor a device path");
     return a;

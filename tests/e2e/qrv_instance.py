@@ -29,14 +29,15 @@ def assertFrequencies(test, sent, expected):
 
 
 class QrvInstance:
-    def __init__(self, qrv, cable="six", radiometer_type=3, startup_timeout=30.0):
+    def __init__(self, qrv, cable="six", host_link="rfc2217://127.0.0.1:0", radiometer_type=3,
+                 startup_timeout=30.0):
         self.qrv = qrv
         self.root = tempfile.mkdtemp(prefix="qrv-e2e-")
         self._seed(radiometer_type)
         self.screen_file = os.path.join(self.root, "screen.txt")
         self.proc = subprocess.Popen(
             [qrv, "--speed", "realtime", "--console", "none",
-             "--host-link", "rfc2217://127.0.0.1:0", "--control", "tcp://127.0.0.1:0",
+             "--host-link", host_link, "--control", "tcp://127.0.0.1:0",
              "--cable", cable, "--root", self.root, "--screen-file", self.screen_file],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self._out = b""

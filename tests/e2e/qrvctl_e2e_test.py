@@ -1,4 +1,5 @@
-"""qrvctl against the instrument program on the simulator, over RFC 2217 (either cable)."""
+"""qrvctl against the instrument program on the simulator, over RFC 2217 (either cable) or
+the pseudo-terminal the simulator offers for the two-wire cable (the local serial port)."""
 
 import argparse
 import datetime
@@ -15,7 +16,7 @@ ARGS = None
 class QrvctlAgainstInstrument(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.qrv = QrvInstance(ARGS.qrv, cable=ARGS.cable)
+        cls.qrv = QrvInstance(ARGS.qrv, cable=ARGS.cable, host_link=ARGS.host_link)
 
     @classmethod
     def tearDownClass(cls):
@@ -114,6 +115,7 @@ def main():
     parser.add_argument("--qrv", required=True)
     parser.add_argument("--qrvctl", required=True)
     parser.add_argument("--cable", choices=("six", "two"), default="six")
+    parser.add_argument("--host-link", default="rfc2217://127.0.0.1:0")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
