@@ -7,11 +7,7 @@ void CommandA8() {}
 void CommandA9() {}
 void CommandC1() {}
 void CommandC2() {}
-void CommandC3() {}
-void CommandC4() {}
 void CommandC5() {}
-void CommandC7() {}
-void CommandC8() {}
 void CommandC9() {}
 void CommandCA() {}
 void CommandD1() {}
@@ -21,7 +17,6 @@ void CommandD7() {}
 void CommandD8() {}
 void CommandD9() {}
 void CommandDA() {}
-void CommandDB() {}
 void CommandE1() {}
 void CommandE3() {}
 void CommandE4() {}
@@ -53,8 +48,6 @@ void CommandHB() {}
 void CommandHD() {}
 void CommandHE() {}
 void CommandHH() {}
-void CommandI1() {}
-void CommandI2() {}
 void CommandI8() {}
 void CommandI9() {}
 void CommandIA() {}
@@ -84,13 +77,5 @@ void CommandT2() {}
 void CommandT3() {}
 void CommandT4() {}
 void CommandT5() {}
-void CommandT6() {}
 void CommandT7() {}
-void CommandU3() {}
-void CommandU4() {}
-void CommandU5() {}
-void CommandU6() {}
-void CommandU8() {}
-void CommandU9() {}
-void CommandV1() {}
 void CommandV3() {}

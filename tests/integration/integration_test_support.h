@@ -27,36 +27,44 @@ inline std::string QuietScene(double sceneK = 250.0) {
            std::to_string(sceneK) + "}}";
 }
 
+inline double TrueParameter(sim::World& world, int receiver, const char* name, int channel) {
+    return world.scenario.number("receivers." + std::to_string(receiver) + "." + name + "." +
+                                 std::to_string(channel));
+}
+
+// Board up (computer version 1) for a radiometer type, the set in memory made from the
+// simulated receivers' true parameters with every channel calibrated, channel rate measured.
+inline void StartAcquisition(sim::World& world, int type) {
+    world.scenario.put("radiometer.type", type);
+    State.RadiometerType = type;
+    ApplyRadiometerType();
+    HwConfig.PcVersion = 1;
+    InitBoard();
+    for (int s = 0; s < MAX_CHANNELS; ++s) {
+        const int r = s / 7 + 1, c = s % 7;
+        const int32_t n = r == 1 ? State.ChannelCountRx1 : State.ChannelCountRx2;
+        Calibration.ChannelCalibrated[s] = c < n ? 1 : 0;
+        Calibration.Gain[s] = float(TrueParameter(world, r, "Gain", c));
+        Calibration.Tsys[s] = float(TrueParameter(world, r, "Tsys", c));
+        Calibration.Alpha[s] = float(TrueParameter(world, r, "Alpha", c));
+        Calibration.Tn[s] = float(TrueParameter(world, r, "Tn", c));
+    }
+    MeasureChannelRate();
+}
+
 class IntegrationTest : public ::testing::Test {
   protected:
     explicit IntegrationTest(const std::string& scenario = QuietScene()) : sim(scenario) {}
 
     sim::AcqBoard& board() { return sim.world().board(); }
 
-    // Board up (computer version 1), channel rate measured, the set in memory made from the
-    // simulated receivers' true parameters with every channel calibrated.
     void Start(int type = 3) {
-        sim.world().scenario.put("radiometer.type", type);
-        State.RadiometerType = type;
-        ApplyRadiometerType();
-        HwConfig.PcVersion = 1;
-        InitBoard();
-        for (int s = 0; s < MAX_CHANNELS; ++s) {
-            const int r = s / 7 + 1, c = s % 7;
-            const int32_t n = r == 1 ? State.ChannelCountRx1 : State.ChannelCountRx2;
-            Calibration.ChannelCalibrated[s] = c < n ? 1 : 0;
-            Calibration.Gain[s] = float(True(r, "Gain", c));
-            Calibration.Tsys[s] = float(True(r, "Tsys", c));
-            Calibration.Alpha[s] = float(True(r, "Alpha", c));
-            Calibration.Tn[s] = float(True(r, "Tn", c));
-        }
-        MeasureChannelRate();
+        StartAcquisition(sim.world(), type);
         seen_ = board().commandCount();
     }
 
     double True(int receiver, const char* name, int channel) {
-        return sim.world().scenario.number("receivers." + std::to_string(receiver) + "." + name +
-                                           "." + std::to_string(channel));
+        return TrueParameter(sim.world(), receiver, name, channel);
     }
 
     // The board's commands since the last call (or since Start).
