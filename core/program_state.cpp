@@ -3,6 +3,7 @@
 #include "acq/calibration_averages.h"
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
+#include "acq/voltage_integrations.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -12,6 +13,7 @@
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
+#include "hostlink/commands_instant.h"
 #include "hostlink/host_link.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
@@ -36,6 +38,8 @@ void ResetProgramState() {
     Integration = IntegrationState{};
     Calibration = CalibrationSet{};
     CalibrationAverages = CalibrationAverageState{};
+    Monitor = VoltageMonitorState{};
+    Instant = InstantMeasurementState{};
     SpikeFilter = SpikeFilterState{};
     Sensors = SensorState{};
     Positioner = PositionerState{};
