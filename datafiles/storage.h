@@ -6,6 +6,7 @@
 struct DataFileState {
     uint8_t SensorByte = 0;
     char CurrentFileName[101] = {};
+    uint8_t HkdMask = 0; // housekeeping record contents (HKD product code or the host)
 };
 
 extern DataFileState DataFiles;

@@ -1,0 +1,26 @@
+#include "hostlink/hardware_config_bytes.h"
+
+int32_t HardwareConfig::*const HARDWARE_CONFIG_BYTE_FIELDS[HARDWARE_CONFIG_BYTES] = {
+    &HardwareConfig::InclinationSensor,
+    &HardwareConfig::RainSensorReadout,
+    &HardwareConfig::HumiditySensorType,
+    &HardwareConfig::NoiseSwitchingRec1,
+    &HardwareConfig::NoiseSwitchingRec2,
+    &HardwareConfig::ElevationEncoder,
+    &HardwareConfig::IrrInterface,
+    &HardwareConfig::SecondAmbientSensor,
+    &HardwareConfig::VerifyLca,
+    &HardwareConfig::GpsType,
+    &HardwareConfig::DickeSwitching,
+    &HardwareConfig::SwitchDelayMs,
+    &HardwareConfig::SecondIrr,
+    &HardwareConfig::InverseNoiseBias,
+    &HardwareConfig::Receiver1TempReadout,
+    &HardwareConfig::Receiver2TempReadout,
+    &HardwareConfig::IrrMotorDrive,
+    &HardwareConfig::OverheadPercent,
+    &HardwareConfig::FilterDepth,
+    &HardwareConfig::CommLineDetection,
+    &HardwareConfig::PcVersion,
+    &HardwareConfig::ElevStepperResolution,
+};
