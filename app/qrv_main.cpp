@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     } catch (const sim::ScenarioError& e) {
         return UsageError(e.what());
     }
+    if (!ScenarioNamesRadiometerType(cl.scenarioFile)) SimulateInstalledRadiometerType(scenario);
     sim::World world(std::move(scenario));
     if (cl.speed == "fast")
         world.clock.setSpeed(sim::Speed::Fast);

@@ -7,6 +7,8 @@
 #include "platform/platform_setup.h"
 #include "sim/world.h"
 #include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 int RunProgram() {
     for (;;) {
@@ -48,4 +50,24 @@ int SeedDemoInstallation(int type, bool force) {
     }
     std::printf("demo installation of radiometer type %d written\n", type);
     return 0;
+}
+
+bool ScenarioNamesRadiometerType(const std::string& scenarioFile) {
+    if (scenarioFile.empty()) return false;
+    std::ifstream in(scenarioFile, std::ios::binary);
+    const nlohmann::json text = nlohmann::json::parse(in, nullptr, false);
+    return text.is_object() && text.contains("radiometer") && text["radiometer"].is_object() &&
+           text["radiometer"].contains("type");
+}
+
+void SimulateInstalledRadiometerType(sim::Scenario& scenario) {
+    std::string path;
+    if (!platform::MapDosPath("C:\\QRV\\RAD.ID", false, &path)) return;
+    std::ifstream in(path, std::ios::binary);
+    char text[2] = {};
+    in.read(text, 2);
+    int type = 0, digits = 0;
+    for (int i = 0; i < int(in.gcount()) && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        type = type * 10 + (text[i] - '0');
+    if (digits > 0 && type >= 1 && type <= 18) scenario.put("radiometer.type", type);
 }

@@ -6,10 +6,15 @@
 
 struct CommandLine;
 namespace sim {
+class Scenario;
 class World;
-}
+}  // namespace sim
 
 int RunProgram();
 // Opens the simulated world's endpoints and prints one line per endpoint; "" or an error.
 std::string OpenEndpoints(sim::World& world, const CommandLine& cl);
 int SeedDemoInstallation(int type, bool force);
+// The simulated instrument is of the type the installation's RAD.ID names, unless the scenario
+// file says otherwise.
+bool ScenarioNamesRadiometerType(const std::string& scenarioFile);
+void SimulateInstalledRadiometerType(sim::Scenario& scenario);
