@@ -30,7 +30,9 @@ int32_t ConvertPlain(int32_t word, int bits, int32_t* ok) {
 
 int32_t ConvertVerified(int32_t word, int32_t* ok) {
     *ok = 0;
-    if (!BoardSendCommandVerified(word, 8) || !WaitReady()) {
+    // A frame the board never read back correctly started nothing.
+    if (!BoardSendCommandVerified(word, 8)) return 0;
+    if (!WaitReady()) {
         EnableLowHigh();
         return 0;
     }

@@ -188,6 +188,7 @@ TEST_F(BoardTest, ReadBacksThatNeverAgreeEndInATimeOut) {
         EXPECT_EQ(board().heater(), 0);
         EXPECT_TRUE(NewCommands().empty());
         EXPECT_LT(qrv.world().clock.now() - before, 100 * sim::NS_PER_MS);
+        EXPECT_EQ(board().violationCount(), 0u) << board().violationSummary();
         qrv.world().scenario.put("faults.board_readback_errors", 0);
         ReadDetector(1, 2, &ok);
         EXPECT_EQ(ok, 1) << "the board is used again once it agrees";
