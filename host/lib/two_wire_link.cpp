@@ -49,17 +49,21 @@ void TwoWireLink::sendFrame(std::span<const uint8_t> data) {
                 throw LinkError(position == 0 ? "the instrument did not take up the frame"
                                               : "the instrument stopped answering inside a frame");
             const bool last = position + chunk == frame.size();
-            if (*answer == ANSWER_MORE && !last) {
+            if (!last) {
+                // Before the last chunk the instrument answers nothing but 100; another value is
+                // a 100 damaged on the line.
                 position += chunk;
             } else if (*answer == ANSWER_COMPLETE && last) {
                 return;
             } else if (*answer == ANSWER_DAMAGED && last) {
                 damaged = true;
             } else {
-                throw LinkError("the instrument answered " + std::to_string(*answer) +
-                                " to bytes " + std::to_string(position) + ".." +
-                                std::to_string(position + chunk - 1) + " of a " +
-                                std::to_string(frame.size()) + "-byte frame");
+                // 150 or 130 damaged: whether the frame was taken cannot be told, and sending
+                // it again could run the command twice.
+                throw LinkError("the instrument's answer to the frame was damaged (" +
+                                std::to_string(*answer) +
+                                "); the command may or may not have "
+                                "been taken");
             }
         }
     }

@@ -103,6 +103,23 @@ class PyserialHost(unittest.TestCase):
         assertFrequencies(self, fields["Receiver1"], RECEIVER_1)
         assertFrequencies(self, fields["Receiver2"], RECEIVER_2)
 
+    def test_3_damaged_bytes(self):
+        """Bytes damaged on the line: the checksums catch them and the frames are repeated."""
+        if ARGS.cable == "two":
+            self.skipTest("a damaged answer byte of the two-wire link cannot be recovered")
+        self.assertTrue(self.qrv.control("set faults.line_errors 0.02").startswith("ok"))
+        try:
+            for _ in range(30):
+                before = self.qrv.instrument_time()
+                reply = pyserial_host.request(self.host, "A", "3")
+                after = self.qrv.instrument_time()
+                now = int.from_bytes(reply, "little")
+                self.assertGreaterEqual(now, before)
+                self.assertLessEqual(now, after + 1)
+        finally:
+            self.qrv.control("set faults.line_errors 0")
+        self.assertGreater(self.host.refused_by_instrument + self.host.refused_by_host, 0)
+
 
 def main():
     global ARGS

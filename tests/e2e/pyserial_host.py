@@ -105,6 +105,7 @@ class SixWireHost:
         self.port, self.lines = port, lines
         self.serve, self.step = serve_timeout, step_timeout
         self._rts = self._dtr = False
+        self.refused_by_instrument = self.refused_by_host = 0
 
     # pyserial sends every setting and waits for its answer (about 50 ms); set only changes.
     def set_rts(self, on):
@@ -135,6 +136,7 @@ class SixWireHost:
             self.lines.wait(lambda l: l.dsr or (l.cts and l.cts_changes >= accept_at),
                             self.step, "verdict on the frame")
             if self.lines.snapshot()[1]:  # DSR: refused
+                self.refused_by_instrument += 1
                 self.set_dtr(True)
                 self.lines.wait(lambda l: not l.dsr, self.step, "end of the refusal")
                 self.set_dtr(False)
@@ -169,6 +171,7 @@ class SixWireHost:
                 self.set_rts(False)
                 self.lines.wait(lambda l: l.dsr_changes > marker, self.step, "frame ended")
                 return data
+            self.refused_by_host += 1
             self.set_dtr(True)
             self.lines.wait(lambda l: l.dsr_changes > marker, self.step, "refusal seen")
             marker = self.lines.snapshot()[3]

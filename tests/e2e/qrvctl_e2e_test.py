@@ -108,6 +108,20 @@ class QrvctlAgainstInstrument(unittest.TestCase):
         self.qrvctl("--baud", "57600", "baud", "115200", "--lines")
         self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
 
+    def test_6_damaged_bytes(self):
+        """Bytes damaged on the line: the checksums catch them and the frames are repeated."""
+        if ARGS.cable == "two":
+            self.skipTest("a damaged answer byte of the two-wire link cannot be recovered")
+        self.assertTrue(self.qrv.control("set faults.line_errors 0.02").startswith("ok"))
+        try:
+            for _ in range(30):
+                before = self.qrv.instrument_time()
+                reply = json.loads(self.qrvctl("time", "--json"))
+                after = self.qrv.instrument_time()
+                self.assertTimeNow(reply["CurrentTime"], before, after)
+        finally:
+            self.qrv.control("set faults.line_errors 0")
+
 
 def main():
     global ARGS

@@ -80,6 +80,23 @@ TEST_F(TwoWireLinkTest, ACommandWithAWrongChecksumIsSentAgainWhole) {
     EXPECT_EQ(model.chunksReceived, (std::vector<size_t>{14, 14, 6, 14, 14, 6}));
 }
 
+TEST_F(TwoWireLinkTest, ADamagedAnswerBeforeTheLastChunkCountsAsMore) {
+    Damage(&VirtualCable::toHostFault, 0, 0x01); // the 100 after the first chunk arrives as 101
+    Bytes taken;
+    EXPECT_EQ(Exchange(Counting(30), {9}, &taken), Bytes{9});
+    EXPECT_EQ(taken, Counting(30));
+}
+
+TEST_F(TwoWireLinkTest, ADamagedFinalAnswerIsReportedNotRepeated) {
+    Damage(&VirtualCable::toHostFault, 0, 0x02); // 150 arrives as 148
+    auto instrument = std::async(std::launch::async, [&] {
+        Bytes taken;
+        return model.pollTwoWire(&taken, 3000ms);
+    });
+    EXPECT_THROW(link.sendFrame(Bytes{'A', '3'}), qrvhost::LinkError);
+    EXPECT_EQ(instrument.get(), 1) << "the instrument took the command once";
+}
+
 TEST_F(TwoWireLinkTest, ADamagedReplyIsAskedForAgainWhole) {
     Damage(&VirtualCable::toHostFault, 20, 0x40);
     Bytes taken;
