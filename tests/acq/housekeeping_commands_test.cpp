@@ -1,5 +1,6 @@
 // The host's housekeeping commands over the simulated link: raw voltages (DC, M3), sensor
-// readings (D2, D4) as the sensor scaling converts them, the summary (M2), and direct control of
+// readings (D2, D4) as the sensor scaling converts them (also after D5 or a start-up with a new
+// SENSOR.SCL), the summary (M2), and direct control of
 // the switch register (I5, M5) and the blower heater (J2), checked at the board model.
 #include "acq/board.h"
 #include "acq/integration.h"
@@ -218,6 +219,18 @@ std::string PressureScaling(float offset, float scale) {
         }
     }
     return file;
+}
+
+TEST_F(HousekeepingCommands, D4FollowsASensorScalingReloadedWithD5) {
+    world().scenario.put("sensors.pressure", 908.0);
+    Reader before{Ask(Command('D', '4'))};
+    before.at = 8;
+    EXPECT_NEAR(before.u16(), 908.0 * 50.0, 2.0);
+    bench.qrv.writeFile("QRV/SENSOR.SCL", PressureScaling(0.5f, 200.0f));
+    Send(Command('D', '5'));
+    Reader after{Ask(Command('D', '4'))};
+    after.at = 8;
+    EXPECT_NEAR(after.u16(), (908.0 / 227.0 + 0.5) * 200.0 * 50.0, 3.0);
 }
 
 TEST(HousekeepingCommandsAfterStartUp, D4FollowsTheSensorScalingReadAtStartUp) {
