@@ -1,7 +1,7 @@
 // The host's housekeeping commands over the simulated link: raw voltages (DC, M3), sensor
 // readings (D2, D4) as the sensor scaling converts them (also after D5 or a start-up with a new
-// SENSOR.SCL), the summary (M2), and direct control of
-// the switch register (I5, M5) and the blower heater (J2), checked at the board model.
+// SENSOR.SCL), the summary (M2), and direct control of the switch register (I5, M5) and the
+// blower heater (J2), checked at the board model.
 #include "acq/board.h"
 #include "acq/integration.h"
 #include "core/config/hardware_config.h"
