@@ -165,7 +165,9 @@ TEST_F(VoltageIntegrationTest, TipVoltagesConvertOnlyTheTippingReceivers) {
     for (float v : v2)
         EXPECT_EQ(v, 0.0f);
     for (const auto& c : NewCommands())
-        if (c.kind == Kind::Detector) EXPECT_EQ(c.address % 2, 0) << "receiver 2 converted";
+        if (c.kind == Kind::Detector) {
+            EXPECT_EQ(c.address % 2, 0) << "receiver 2 converted";
+        }
     EXPECT_EQ(State.StatusWord & 0x7F7Fu, 0x7Fu);
 }
 
