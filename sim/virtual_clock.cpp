@@ -4,9 +4,10 @@
 namespace sim {
 
 namespace {
-// Service hooks run this often in virtual time: often enough to keep a paced run within a
-// millisecond of wall time, rarely enough that a fast run is not dominated by system calls.
-constexpr uint64_t PACED_SERVICE_NS = 1 * NS_PER_MS;
+// Service hooks run this often in virtual time: often enough that a paced run stays within a
+// millisecond of wall time and a host on the link is answered promptly, rarely enough that a
+// fast run is not dominated by system calls.
+constexpr uint64_t PACED_SERVICE_NS = 250 * NS_PER_US;
 constexpr uint64_t FAST_SERVICE_NS = 10 * NS_PER_MS;
 } // namespace
 

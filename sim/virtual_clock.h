@@ -32,7 +32,7 @@ class VirtualClock {
     // Runs the hooks now (pacing, network endpoints, keyboard) whatever the time.
     void service();
 
-    // A hook runs at most once per service period of virtual time (1 ms paced, 10 ms fast).
+    // A hook runs at most once per service period of virtual time (0.25 ms paced, 10 ms fast).
     void addServiceHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
     // Difference wall - virtual (scaled) in ns at the last pacing step; for tests and benches.
     int64_t lastLagNs() const { return lastLag_; }
