@@ -44,14 +44,11 @@ void Tick() {
     if (State.RainFlag) State.RainHoldOff = 900;
 
     if (State.BlowerCounter > 9) {
-        if (!Mdf.BlowerAlwaysOn && Mdf.HumidityThreshold > Sensors.RelativeHumidityMean &&
-            State.RainHoldOff == 0) {
-            SetBlowerHeater(0);
-            SetStatusBits(STATUS_HEATER, 0);
-        } else {
-            SetBlowerHeater(1);
-            SetStatusBits(STATUS_HEATER, 1);
-        }
+        const int on = Mdf.BlowerAlwaysOn || !(Mdf.HumidityThreshold > Sensors.RelativeHumidityMean) ||
+                       State.RainHoldOff != 0;
+        SetBlowerHeater(on);
+        // While the host holds the heater it stays as the host set it, and so does its status bit.
+        if (!Board.HeaterHeldByHost) SetStatusBits(STATUS_HEATER, on);
         State.BlowerCounter = 0;
     }
 

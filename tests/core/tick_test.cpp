@@ -100,6 +100,20 @@ INSTANTIATE_TEST_SUITE_P(, BlowerDecision,
                                          BlowerCase{"RecentRainKeepsItOn", 20.0f, 0, 100, true}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(TickTest, TheHostsHoldKeepsTheHeaterAndItsStatusBit) {
+    SetBlowerHeater(1);
+    SetStatusBits(STATUS_HEATER, 1);
+    Board.HeaterHeldByHost = 1;
+    Sensors.RelativeHumidityMean = 10.0f;  // dry: the tick would switch the heater off
+    qrv.world().clock.addServiceHook([&] { Sensors.RelativeHumidityMean = 10.0f; });
+    RunSeconds(10);
+    EXPECT_EQ(State.BlowerCounter, 0);
+    EXPECT_TRUE(State.StatusWord & STATUS_HEATER);
+    std::string heater;
+    qrv.world().scenario.get("board.heater", &heater);
+    EXPECT_EQ(heater, "1");
+}
+
 TEST_F(TickTest, InternalTargetClearsTheRainBit) {
     Radiometer.HasInternalTarget = 1;
     SetStatusBits(STATUS_RAIN, 1);
