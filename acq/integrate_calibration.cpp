@@ -39,18 +39,7 @@ void EvaluateReceiver(const ChannelSums* phases, int r, bool switched, float* vo
 void IntegrateCalibration(float* voff1, float* von1, float* voff2, float* von2, int noise) {
     BeginIntegration();
     const bool dicke = HwConfig.DickeSwitching == 1;
-    if (!dicke) {
-        bool any = false;
-        if (!NoiseSwitchingOn(1)) {
-            SetSwitches(noise ? 1 : 0, -1);
-            any = true;
-        }
-        if (!NoiseSwitchingOn(2)) {
-            SetSwitches(-1, noise ? 1 : 0);
-            any = true;
-        }
-        if (any) DelayMs(HwConfig.SwitchDelayMs);
-    }
+    HoldUnswitchedDiodes(noise);
     ChannelSums phases[MAX_PHASES];
     bool switched[2];
     SampleSwitchedPhases(phases, switched);

@@ -43,6 +43,7 @@ void PlainReceiver(const ChannelSums* phases, int r, float* volts) {
 
 void IntegrateNormalizedVoltages(float* volts1, float* volts2) {
     BeginIntegration();
+    HoldUnswitchedDiodes(0);
     ChannelSums phases[MAX_PHASES];
     bool switched[2];
     SampleSwitchedPhases(phases, switched);

@@ -17,6 +17,20 @@ void HandOverVoltages(const float* volts1, const float* volts2) {
     RecordLevel0Sample(0, 0, 0, 0, 0);
 }
 
+void HoldUnswitchedDiodes(int noise) {
+    if (HwConfig.DickeSwitching == 1) return;
+    bool any = false;
+    if (!NoiseSwitchingOn(1)) {
+        SetSwitches(noise ? 1 : 0, -1);
+        any = true;
+    }
+    if (!NoiseSwitchingOn(2)) {
+        SetSwitches(-1, noise ? 1 : 0);
+        any = true;
+    }
+    if (any) DelayMs(HwConfig.SwitchDelayMs);
+}
+
 void SampleSwitchedPhases(ChannelSums* phases, bool switched[2]) {
     const bool dicke = HwConfig.DickeSwitching == 1;
     switched[0] = NoiseSwitchingOn(1) || dicke;

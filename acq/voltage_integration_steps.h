@@ -7,6 +7,9 @@
 // channels, elevation and azimuth, then RecordLevel0Sample(0, 0, 0, 0, 0); only while detector
 // voltages are recorded.
 void HandOverVoltages(const float* volts1, const float* volts2);
+// Without DickeSwitching, the noise diode of each receiver that does not switch it is set on
+// (noise != 0) or off for the whole integration.
+void HoldUnswitchedDiodes(int noise);
 // Ten phases with receiver 1's noise diode toggled (on in even phases) when its noise switching
 // or DickeSwitching is on, receiver 2's when its noise switching is on without DickeSwitching.
 // switched[r] says which receivers toggled.

@@ -117,8 +117,11 @@ TEST_F(VoltageIntegrationTest, NormalizedVoltagesScaleByTheCapturedNoiseSteps) {
     for (int c = 0; c < 7; ++c)
         SetTn(1, c, 0.5 / True(1, "Gain", c));
     Monitor.NoiseReferenceCapture[0] = 1;
+    SetSwitches(1, 1); // receiver 2's diode left on: it goes off for the integration
+    NewCommands();
     float v1[7] = {}, v2[7] = {};
     IntegrateNormalizedVoltages(v1, v2);
+    EXPECT_EQ(Switches(NewCommands()).front(), 1);
     EXPECT_EQ(Monitor.NoiseReferenceCapture[0], 0);
     for (int c = 0; c < 7; ++c)
         EXPECT_NEAR(Monitor.NoiseReference[0][c], 0.5f, 2e-4) << c;
