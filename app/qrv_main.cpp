@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         ansi && cl.seedType < 0 ? platform::ConsoleMode::Ansi : platform::ConsoleMode::None;
     platform::Configure(options);
 
-    if (cl.seedType >= 0) return SeedDemoInstallation(cl.seedType, cl.force);
+    if (cl.seedType >= 0) return SeedDemoInstallation(cl);
 
     std::signal(SIGTERM, OnTerminateSignal);
     std::signal(SIGINT, OnTerminateSignal);

@@ -1,5 +1,6 @@
 #include "app/run_program.h"
 #include "app/command_line.h"
+#include "acq/calibration.h"
 #include "core/config/seed_installation.h"
 #include "core/main_loop.h"
 #include "core/state.h"
@@ -7,6 +8,7 @@
 #include "platform/platform_setup.h"
 #include "sim/world.h"
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -43,12 +45,38 @@ std::string OpenEndpoints(sim::World& world, const CommandLine& cl) {
     return "";
 }
 
-int SeedDemoInstallation(int type, bool force) {
-    if (SeedInstallation(type, force) != 1) {
+int SeedDemoInstallation(const CommandLine& cl) {
+    sim::Scenario scenario;
+    try {
+        if (!cl.scenarioFile.empty()) scenario.loadFile(cl.scenarioFile);
+    } catch (const sim::ScenarioError& e) {
+        std::fprintf(stderr, "qrv: %s\n", e.what());
+        return 2;
+    }
+    if (SeedInstallation(cl.seedType, cl.force) != 1) {
         std::fprintf(stderr, "qrv: no demo installation written (one exists; --force replaces it)\n");
         return 1;
     }
-    std::printf("demo installation of radiometer type %d written\n", type);
+    // The factory calibration holds the simulated receivers' true parameters, so the demo
+    // instrument measures true brightness temperatures from its first second.
+    float gain[MAX_CHANNELS] = {}, tsys[MAX_CHANNELS] = {}, alpha[MAX_CHANNELS] = {}, tn[MAX_CHANNELS] = {};
+    for (int receiver = 1; receiver <= 2; ++receiver) {
+        for (int c = 0; c < CHANNELS_PER_RECEIVER; ++c) {
+            const int slot = (receiver - 1) * CHANNELS_PER_RECEIVER + c;
+            const std::string base = "receivers." + std::to_string(receiver) + ".";
+            const std::string index = "." + std::to_string(c);
+            gain[slot] = float(scenario.number(base + "Gain" + index));
+            tsys[slot] = float(scenario.number(base + "Tsys" + index));
+            alpha[slot] = float(scenario.number(base + "Alpha" + index));
+            tn[slot] = float(scenario.number(base + "Tn" + index));
+        }
+    }
+    const InstrumentTime now = InstrumentTime(std::time(nullptr) - 978307200);  // 1970 -> 2001
+    if (WriteFactoryCalibration(cl.seedType, gain, tsys, alpha, tn, now) != 1) {
+        std::fprintf(stderr, "qrv: the factory calibration could not be written\n");
+        return 1;
+    }
+    std::printf("demo installation of radiometer type %d written\n", cl.seedType);
     return 0;
 }
 

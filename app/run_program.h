@@ -13,7 +13,8 @@ class World;
 int RunProgram();
 // Opens the simulated world's endpoints and prints one line per endpoint; "" or an error.
 std::string OpenEndpoints(sim::World& world, const CommandLine& cl);
-int SeedDemoInstallation(int type, bool force);
+// Writes the demo installation and its factory calibration (qrv --seed); the exit status.
+int SeedDemoInstallation(const CommandLine& cl);
 // The simulated instrument is of the type the installation's RAD.ID names, unless the scenario
 // file says otherwise.
 bool ScenarioNamesRadiometerType(const std::string& scenarioFile);

@@ -85,6 +85,7 @@ TEST_F(QrvProcess, SeedWritesADemoInstallationOnlyOnce) {
     EXPECT_EQ(test::Run(test::QrvBinary(), {"--seed", "3", "--root", root}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(root + "/QRV/RAD.ID"));
     EXPECT_TRUE(std::filesystem::exists(root + "/QRV/QRV.CFG"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/QRV/ABSCAL.CLB"));
     Write("QRV/RAD.NAM", "my station");
     EXPECT_NE(test::Run(test::QrvBinary(), {"--seed", "4", "--root", root}).status, 0);
     EXPECT_EQ(test::ReadHostFile(root + "/QRV/RAD.NAM"), "my station");
@@ -106,6 +107,8 @@ TEST_F(QrvProcess, ControlChannelLineThenAKeyEndsTheProgram) {
         screen = test::TcpRequest(url, "screen");
     }
     EXPECT_NE(screen.find("Meas. Status: STANDBY"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Calibration File: FOUND"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Sensor Calibration File: FOUND"), std::string::npos) << screen;
     EXPECT_EQ(test::TcpRequest(url, "frobnicate"), "err unknown request 'frobnicate'");
     EXPECT_EQ(test::TcpRequest(url, "key q"), "ok");
     EXPECT_EQ(qrv.wait(), 0);
