@@ -47,7 +47,8 @@ int Upload(QrvctlSession& session, const std::vector<std::string>& args) {
 
 int ShowBatch(QrvctlSession& session, const std::vector<std::string>& args) {
     if (!args.empty()) throw UsageError("batch takes no arguments");
-    const BatchListing listing = DecodeBatchListing(session.client().request('F', '8'));
+    const BatchListing listing =
+        DecodeBatchListing(session.client().request('F', '8', {}, ReplyKind::Segmented));
     if (session.options().json) {
         session.out() << nlohmann::ordered_json{{"BatchFileName", listing.BatchFileName},
                                                 {"MdfNames", listing.Names}}
@@ -63,7 +64,7 @@ int ShowBatch(QrvctlSession& session, const std::vector<std::string>& args) {
 
 int Start(QrvctlSession& session, const std::vector<std::string>& args) {
     if (!args.empty()) throw UsageError("start takes no arguments");
-    session.client().request('J', '8');
+    session.client().request('J', '8', {}, ReplyKind::None);
     session.out() << "measurement requested\n";
     return 0;
 }
@@ -72,7 +73,8 @@ int Config(QrvctlSession& session, const std::vector<std::string>& args) {
     if (args.empty() || (args[0] != "get" && args[0] != "set") ||
         (args[0] == "get" && args.size() != 1) || (args[0] == "set" && args.size() < 2))
         throw UsageError("config get | config set NAME=VALUE...");
-    HardwareConfigReply config = DecodeHardwareConfigReply(session.client().request('D', '7'));
+    HardwareConfigReply config =
+        DecodeHardwareConfigReply(session.client().request('D', '7', {}, ReplyKind::Frame));
     if (args[0] == "get") {
         PrintJson(session, HardwareConfigToJson(config));
         return 0;
@@ -92,7 +94,8 @@ int Scaling(QrvctlSession& session, const std::vector<std::string>& args) {
     if (args.empty() || (args[0] != "get" && args[0] != "set") ||
         (args[0] == "get" && args.size() != 1) || (args[0] == "set" && args.size() < 2))
         throw UsageError("scaling get | scaling set NAME=VALUE... (F0..F11, Block.Offset, ...)");
-    SensorScalingSettings scaling = DecodeSensorScalingReply(session.client().request('D', '8'));
+    SensorScalingSettings scaling =
+        DecodeSensorScalingReply(session.client().request('D', '8', {}, ReplyKind::Frame));
     if (args[0] == "get") {
         PrintJson(session, SensorScalingToJson(scaling));
         return 0;
@@ -111,9 +114,10 @@ int Scaling(QrvctlSession& session, const std::vector<std::string>& args) {
 int Recovery(QrvctlSession& session, const std::vector<std::string>& args) {
     if (args.size() != 1 || (args[0] != "on" && args[0] != "off" && args[0] != "status"))
         throw UsageError("recovery on|off|status");
-    if (args[0] == "on") session.client().request('E', '6');
-    if (args[0] == "off") session.client().request('E', '7');
-    ByteReader r(session.client().request('E', '8'), "recovery state");
+    if (args[0] == "on") session.client().request('E', '6', {}, ReplyKind::None);
+    if (args[0] == "off") session.client().request('E', '7', {}, ReplyKind::None);
+    const Bytes reply = session.client().request('E', '8', {}, ReplyKind::Frame);
+    ByteReader r(reply, "recovery state");
     const int32_t active = r.i32("RecoveryActive");
     r.expectEnd();
     if (session.options().json)
@@ -126,7 +130,7 @@ int Recovery(QrvctlSession& session, const std::vector<std::string>& args) {
 int Logging(QrvctlSession& session, const std::vector<std::string>& args) {
     if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
         throw UsageError("logging on|off");
-    session.client().request('N', args[0] == "on" ? '6' : '7');
+    session.client().request('N', args[0] == "on" ? '6' : '7', {}, ReplyKind::None);
     session.out() << "logging " << args[0] << "\n";
     return 0;
 }
