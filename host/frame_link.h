@@ -23,9 +23,6 @@ struct LinkTimeouts {
     std::chrono::milliseconds step{3000};
     // Two-wire: silence inside a chunk after which the chunk counts as damaged.
     std::chrono::milliseconds byteGap{300};
-    // Two-wire: the first chunk of a frame is offered again after this long without an answer
-    // (bytes that reach the instrument while it sets up its port are lost).
-    std::chrono::milliseconds reoffer{1000};
     // Times a refused frame is offered again before the exchange is given up.
     int attempts = 5;
 };

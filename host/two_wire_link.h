@@ -25,7 +25,6 @@ class TwoWireLink : public FrameLink {
 
   private:
     std::optional<uint8_t> readByte(SteadyClock::time_point deadline);
-    std::chrono::milliseconds LineTime(size_t bytes) const; // bytes at the port's rate
 };
 
 } // namespace qrvhost

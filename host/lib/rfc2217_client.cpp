@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qrvhost {
@@ -18,6 +19,13 @@ using namespace telnet;
 using namespace comport;
 
 namespace {
+
+// The server closed the connection. While opening, that is a server still busy with the
+// previous client (it serves one at a time and closes any other connection at once).
+class ConnectionClosed : public LinkError {
+  public:
+    using LinkError::LinkError;
+};
 
 bool WantLocal(uint8_t option) {
     return option == OPT_BINARY || option == OPT_SGA || option == OPT_COM_PORT;
@@ -85,13 +93,32 @@ int ConnectTo(const std::string& host, int port, std::chrono::milliseconds timeo
 
 Rfc2217Client::Rfc2217Client(const std::string& host, int port, int baudRate, Options options)
     : options_(options) {
-    fd_ = ConnectTo(host, port, options.connectTimeout);
-    try {
-        negotiate();
-        programLine(baudRate);
-    } catch (...) {
-        close(fd_);
-        throw;
+    const auto deadline = SteadyClock::now() + options.connectTimeout;
+    for (;;) {
+        fd_ = ConnectTo(host, port, options.connectTimeout);
+        try {
+            negotiate();
+            programLine(baudRate);
+            return;
+        } catch (const ConnectionClosed&) {
+            close(fd_);
+            fd_ = -1;
+            if (SteadyClock::now() >= deadline)
+                throw LinkError("the serial server at " + host + ":" + std::to_string(port) +
+                                " keeps closing the connection (busy with another client?)");
+        } catch (...) {
+            close(fd_);
+            fd_ = -1;
+            throw;
+        }
+        // The previous client's disconnect is still being handled: try again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        parser_ = TelnetParser();
+        received_.clear();
+        lines_ = ModemLines();
+        modemStateSeen_ = false;
+        localOn_ = remoteOn_ = localAsked_ = remoteAsked_ = {};
+        answers_ = {};
     }
 }
 
@@ -168,6 +195,8 @@ void Rfc2217Client::sendRaw(const std::vector<uint8_t>& bytes) {
                 throw LinkError("the server takes no data");
             continue;
         }
+        if (errno == EPIPE || errno == ECONNRESET)
+            throw ConnectionClosed(SystemError("connection to the serial server lost"));
         throw LinkError(SystemError("connection to the serial server lost"));
     }
 }
@@ -215,7 +244,8 @@ bool Rfc2217Client::waitEvent(SteadyClock::time_point deadline) {
             return true;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n == 0) throw LinkError("the serial server closed the connection");
+        if (n == 0) throw ConnectionClosed("the serial server closed the connection");
+        if (errno == ECONNRESET) throw ConnectionClosed(SystemError("connection reset"));
         throw LinkError(SystemError("connection to the serial server lost"));
     }
 }

@@ -6,11 +6,6 @@
 
 namespace qrvhost {
 
-std::chrono::milliseconds TwoWireLink::LineTime(size_t bytes) const {
-    const int rate = port_.baudRate() > 0 ? port_.baudRate() : 115200;
-    return std::chrono::milliseconds(1 + int64_t(bytes) * 10 * 1000 / rate);
-}
-
 std::optional<uint8_t> TwoWireLink::readByte(SteadyClock::time_point deadline) {
     for (;;) {
         uint8_t byte = 0;
@@ -32,19 +27,10 @@ void TwoWireLink::sendFrame(std::span<const uint8_t> data) {
             const size_t chunk = std::min(TWO_WIRE_CHUNK, frame.size() - position);
             const auto bytes = std::span<const uint8_t>(frame).subspan(position, chunk);
             port_.write(bytes);
-            std::optional<uint8_t> answer;
-            if (position == 0) {
-                // The first chunk waits in the instrument's receive FIFO until its next poll; it
-                // is offered again now and then in case it was lost. A second copy in the FIFO
-                // is cleared with the FIFO after the first chunk, or caught by the checksum.
-                const auto deadline = after(attempt == 0 ? timeouts_.serve : timeouts_.step);
-                const auto interval = std::max(timeouts_.reoffer, 3 * LineTime(chunk));
-                while (!(answer = readByte(std::min(deadline, after(interval)))) &&
-                       SteadyClock::now() < deadline)
-                    port_.write(bytes);
-            } else {
-                answer = readByte(after(timeouts_.step));
-            }
+            // The first chunk waits in the instrument's receive FIFO until its next poll. It is
+            // not offered again: a second copy could reach the instrument as a second command.
+            const auto answer =
+                readByte(after(position == 0 && attempt == 0 ? timeouts_.serve : timeouts_.step));
             if (!answer)
                 throw LinkError(position == 0 ? "the instrument did not take up the frame"
                                               : "the instrument stopped answering inside a frame");

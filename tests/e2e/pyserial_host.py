@@ -184,9 +184,9 @@ class TwoWireHost:
     CHUNK = 14
     MORE, DAMAGED, COMPLETE = 100, 130, 150
 
-    def __init__(self, port, serve_timeout=60.0, step_timeout=1.0, reoffer=1.0):
+    def __init__(self, port, serve_timeout=60.0, step_timeout=1.0):
         self.port = port
-        self.serve, self.step, self.reoffer = serve_timeout, step_timeout, reoffer
+        self.serve, self.step = serve_timeout, step_timeout
 
     def _read(self, n, timeout):
         deadline = time.monotonic() + timeout
@@ -204,18 +204,8 @@ class TwoWireHost:
         for _ in range(attempts):
             self.port.reset_input_buffer()
             for start in range(0, len(frame), self.CHUNK):
-                chunk = frame[start:start + self.CHUNK]
-                self.port.write(chunk)
-                if start == 0:
-                    # Bytes that arrive while the instrument sets up its port are lost: offer
-                    # the first chunk again now and then until it is answered.
-                    deadline = time.monotonic() + self.serve
-                    answer = self._read(1, self.reoffer)
-                    while not answer and time.monotonic() < deadline:
-                        self.port.write(chunk)
-                        answer = self._read(1, min(self.reoffer, deadline - time.monotonic()))
-                else:
-                    answer = self._read(1, self.step)
+                self.port.write(frame[start:start + self.CHUNK])
+                answer = self._read(1, self.serve if start == 0 else self.step)
                 if not answer:
                     raise LinkFailure("no answer to bytes %d.." % start)
                 last = start + self.CHUNK >= len(frame)

@@ -46,6 +46,18 @@ class QrvInstance:
         host, port = self.control_url[len("tcp://"):].rsplit(":", 1)
         self._control = socket.create_connection((host, int(port)), timeout=30)
         self._control_buffer = b""
+        self._wait_for_main_loop(startup_timeout)
+
+    def _wait_for_main_loop(self, timeout):
+        """Bytes a host sends while the instrument sets up its port are lost (on the two-wire
+        cable nothing tells the host), so the tests begin once the start-up is over: the status
+        line of the main loop is on the console."""
+        deadline = time.monotonic() + timeout
+        while "Meas. Status:" not in self.screen_row(13):
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                raise RuntimeError("qrv did not reach its main loop; screen: %r"
+                                   % self.control("screen"))
+            time.sleep(0.05)
 
     def _seed(self, radiometer_type):
         result = subprocess.run([self.qrv, "--seed", str(radiometer_type), "--root", self.root],

@@ -12,7 +12,7 @@ namespace hosttest {
 
 using namespace qrvhost::telnet;
 
-FakeComPortServer::FakeComPortServer() {
+FakeComPortServer::FakeComPortServer(int busyConnections) : busyConnections_(busyConnections) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -38,14 +38,20 @@ FakeComPortServer::~FakeComPortServer() {
 
 void FakeComPortServer::run() {
     pollfd p{listenFd_, POLLIN, 0};
-    for (;;) {
+    int fd = -1;
+    while (fd < 0) {
         {
             std::lock_guard lock(mutex);
             if (stop_) return;
         }
-        if (poll(&p, 1, 20) == 1) break;
+        if (poll(&p, 1, 20) != 1) continue;
+        fd = accept(listenFd_, nullptr, nullptr);
+        if (busyConnections_ > 0) {
+            --busyConnections_;
+            close(fd);
+            fd = -1;
+        }
     }
-    const int fd = accept(listenFd_, nullptr, nullptr);
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     {

@@ -19,7 +19,9 @@ namespace hosttest {
 
 class FakeComPortServer : private qrvhost::TelnetSink {
   public:
-    FakeComPortServer();
+    // The first `busyConnections` connections are closed at once, as by a server that still
+    // serves another client.
+    explicit FakeComPortServer(int busyConnections = 0);
     ~FakeComPortServer() override;
 
     int port() const { return port_; }
@@ -50,6 +52,7 @@ class FakeComPortServer : private qrvhost::TelnetSink {
 
     int listenFd_ = -1, clientFd_ = -1;
     int port_ = 0;
+    int busyConnections_ = 0;
     bool stop_ = false;
     bool agreed_ = false;
     std::condition_variable changed_;

@@ -149,6 +149,12 @@ TEST_F(Rfc2217ClientTest, AClosedConnectionIsALinkError) {
     EXPECT_THROW(Pump(client, [] { return false; }), LinkError);
 }
 
+TEST(Rfc2217ClientConnect, ABusyServerIsTriedAgainUntilItServes) {
+    FakeComPortServer busy(2);
+    Rfc2217Client client("127.0.0.1", busy.port(), 115200);
+    EXPECT_EQ(client.baudRate(), 115200);
+}
+
 TEST(Rfc2217ClientConnect, NoServerIsALinkError) {
     // A port that was free a moment ago has nobody listening.
     int port = 0;

@@ -27,7 +27,6 @@ class TwoWireLinkTest : public testing::Test {
         t.reply = 3000ms;
         t.step = 1500ms;
         t.byteGap = 100ms;
-        t.reoffer = 200ms;
         return t;
     }
     void Damage(VirtualCable::Fault VirtualCable::*direction, size_t offset, uint8_t mask) {
@@ -109,22 +108,6 @@ TEST_F(TwoWireLinkTest, AChunkWithALostByteIsAskedForAgain) {
     Bytes taken;
     EXPECT_EQ(Exchange({'A', '3'}, Counting(30), &taken), Counting(30));
     EXPECT_EQ(model.answersReceived, (std::vector<uint8_t>{100, 130, 100, 150}));
-}
-
-TEST_F(TwoWireLinkTest, AFirstChunkLostWhileTheInstrumentSetsUpItsPortIsOfferedAgain) {
-    auto instrument = std::async(std::launch::async, [&] {
-        // The bytes arrive, then the port set-up clears the FIFO.
-        CableInstrumentEnd end(cable);
-        end.waitFor([&] { return end.dataWaiting(); }, 3000ms);
-        end.resetFifos();
-        Bytes taken;
-        if (model.pollTwoWire(&taken, 3000ms) != 1) return Bytes{};
-        model.sendFrameTwoWire({1, 2, 3, 4});
-        return taken;
-    });
-    link.sendFrame(Bytes{'A', '3'});
-    EXPECT_EQ(link.receiveFrame(), (Bytes{1, 2, 3, 4}));
-    EXPECT_EQ(instrument.get(), (Bytes{'A', '3'}));
 }
 
 TEST_F(TwoWireLinkTest, SegmentedMessagesTravelBothWays) {
