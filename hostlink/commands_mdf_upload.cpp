@@ -2,9 +2,9 @@
 // definition its frames and segmented messages, written to "C:\QRV\MDF<i>" in the file layout
 // of a definition and, with logging on, to the upload log COM.LOG.
 //
-// A definition whose frames stop arriving (or arrive too short for their fields) is closed and
-// deleted and the upload ends there, the log closed: no file stays open and no definition stays
-// half written. After a complete upload the definitions numbered beyond the new batch, left
+// A definition whose frames stop arriving (or arrive too short for their fields) is dropped,
+// together with the definition of that number from an earlier batch, and the upload ends there,
+// the log closed: no file stays open and no definition stays half written. After a complete upload the definitions numbered beyond the new batch, left
 // from an earlier one, are deleted, so that the batch is what the host sent.
 #include "core/platform/platform.h"
 #include "core/state.h"
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* UPLOAD_LOG_PATH = "C:\\QRV\\QRVDATA\\COM.LOG";
+constexpr const char* UPLOAD_TEMP_PATH = "C:\\QRV\\MDF.TMP";
 constexpr const char* SINGLE_DEFINITION = "No Batch (single MDF)";
 
 // The frames of one definition in the order the host sends them.
@@ -28,17 +29,23 @@ int32_t UploadParts(MdfUpload& upload) {
            UploadRecording(upload) && UploadRetrievals(upload) && UploadBoundaryLayer(upload);
 }
 
+// Written beside the definition and renamed over it when complete, so that neither a failed
+// upload nor a restart in the middle leaves a half-written definition under its number.
 int32_t UploadDefinition(int n, std::FILE* log) {
     char path[32];
     MdfPath(n, path);
     MdfUpload upload;
     upload.Log = log;
-    upload.File = FileOpen(path, "w+b");
-    if (!upload.File) return 0;
+    upload.File = FileOpen(UPLOAD_TEMP_PATH, "w+b");
+    if (!upload.File) {
+        DeleteMdf(n);
+        return 0;
+    }
     const int32_t complete = UploadParts(upload);
     const int32_t closed = FileClose(upload.File) == 0;
-    if (!complete || !closed || upload.WriteFailed) {
-        FileRemove(path);
+    if (!complete || !closed || upload.WriteFailed || FileRename(UPLOAD_TEMP_PATH, path) != 0) {
+        FileRemove(UPLOAD_TEMP_PATH);
+        DeleteMdf(n);
         return 0;
     }
     MdfLogText(log, "fclose(MDFstream)");

@@ -87,8 +87,9 @@ TEST(DefinitionUpload, SingleDefinitionReplacesALongerBatch) {
     EXPECT_FALSE(bench.qrv.exists("QRV/QRVDATA/COM.LOG")) << "logging is off";
 }
 
-// The host stops after each of the frames of a two-definition upload: the definition in
-// progress is gone, the ones before it are complete, nothing stays open.
+// The host stops after each of the frames of a two-definition upload over an older batch: the
+// definition in progress is gone (its older namesake too), the ones before it are complete,
+// nothing stays open.
 TEST(DefinitionUpload, FramesThatStopArrivingAtEveryStep) {
     const auto batch = SampleBatch({mdftest::GENERAL_SCAN, mdftest::CONSTANT_ANGLE_FULL}, "b");
     const auto frames = HostFrames(qrvhost::BuildJ7Upload(batch));
@@ -100,16 +101,22 @@ TEST(DefinitionUpload, FramesThatStopArrivingAtEveryStep) {
         SCOPED_TRACE("after " + std::to_string(sent) + " of " + std::to_string(frames.size()));
         UploadBench bench;
         State.LoggingEnabled = 1;
-        State.LinkTimeoutCount = hostlink_test::FIVE_SECONDS / 10;  // shorter waits for the host
+        State.LinkTimeoutCount = hostlink_test::FIVE_SECONDS / 10; // shorter waits for the host
+        bench.qrv.writeFile("QRV/MDF1", "old 1");
+        bench.qrv.writeFile("QRV/MDF2", "old 2");
         bench.send({frames.begin(), frames.begin() + long(sent)});
         ASSERT_TRUE(bench.serve());
         EXPECT_EQ(0, platform::OpenFileCount());
-        if (sent < firstOfSecond) {
+        EXPECT_FALSE(bench.qrv.exists("QRV/MDF.TMP"));
+        if (sent < 2) { // the header did not come: nothing changes
+            EXPECT_EQ("old 1", bench.file("QRV/MDF1"));
+            EXPECT_EQ("old 2", bench.file("QRV/MDF2"));
+        } else if (sent < firstOfSecond) { // the batch ends before its first definition
             EXPECT_FALSE(bench.qrv.exists("QRV/MDF1"));
         } else {
             EXPECT_EQ(first, bench.file("QRV/MDF1"));
+            EXPECT_FALSE(bench.qrv.exists("QRV/MDF2"));
         }
-        EXPECT_FALSE(bench.qrv.exists("QRV/MDF2"));
         if (sent >= 2) {
             const auto log = LogLines(bench.file("QRV/QRVDATA/COM.LOG"));
             EXPECT_EQ("Batch File: b", log.front());
