@@ -1,5 +1,6 @@
 // The instrument status and configuration summary (B2), sent as a segmented message.
 #include "acq/calibration.h"
+#include "acq/voltage_integrations.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/platform/platform.h"
@@ -115,4 +116,6 @@ void CommandB2() {
     for (int32_t i = 0; i < irrCount; ++i)
         PutScaled(out, &p, State.IrrWavelengths[i], 100);
     SendSegmented(p);
+    Monitor.NoiseRequest1 = 0;
+    Monitor.NoiseRequest2 = 0;
 }

@@ -76,6 +76,35 @@ TEST_P(HostPollOnBothCables, AHostThatVanishesInAFrameHoldsThePollForAtMostOneUn
     }
 }
 
+// I1 runs the live display inside its handler until I2; the commands in between are served by
+// the polls nested inside it, all within the one outer poll that took I1.
+TEST_P(HostPollOnBothCables, CommandsAreServedByPollsNestedInsideAHandler) {
+    LinkBench bench(GetParam());
+    State.CurrentTime = 4242;
+    State.RecoveryActive = 1;
+    bench.peer.sendData(Command('I', '1'));
+    bench.peer.sendCommand(Command('A', '3'), 1);
+    bench.peer.sendCommand(Command('E', '8'), 1);
+    bench.peer.sendData(Command('I', '2'));
+    // The two-wire poll looks once: poll until the first byte is there.
+    int callsThatTookCommands = 0;
+    const uint64_t deadline = bench.now() + 10 * S;
+    while (!bench.peer.idle() && bench.now() < deadline) {
+        const int before = bench.peer.commandsAccepted;
+        HostPoll();
+        bench.settle();
+        if (bench.peer.commandsAccepted != before) {
+            ++callsThatTookCommands;
+            EXPECT_EQ(bench.peer.commandsAccepted, 4);
+        }
+    }
+    EXPECT_EQ(callsThatTookCommands, 1);
+    ASSERT_EQ(bench.peer.frames.size(), 2u);
+    EXPECT_EQ(Int32At(bench.peer.frames[0], 0), 4242);
+    EXPECT_EQ(Int32At(bench.peer.frames[1], 0), 1);
+    EXPECT_EQ(bench.peer.commandsAccepted, 4);
+}
+
 // A frame that announces a length a receiver cannot check: the length byte, kind, "E8", filler
 // up to byte L-1 and the checksums over bytes 0..L-1 (none for L below 2).
 Bytes ClaimedFrame(uint8_t length) {

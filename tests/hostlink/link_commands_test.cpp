@@ -1,6 +1,7 @@
 // The host link's own commands: time (A3), clock setting (C6), recovery state (E8) and the
 // status block (B2), read field by field as the host reads them.
 #include "acq/calibration.h"
+#include "acq/voltage_integrations.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "devices/positioner.h"
@@ -120,9 +121,11 @@ void ConfigureInstrument() {
     State.IrrWavelengths[1] = 11.25f;
 }
 
-TEST(StatusCommand, B2SendsEveryFieldInOrder) {
+TEST(StatusCommand, B2SendsEveryFieldInOrderAndThenClearsTheNoiseRequests) {
     LinkBench bench(Cable::SixWire);
     ConfigureInstrument();
+    Monitor.NoiseRequest1 = 1;
+    Monitor.NoiseRequest2 = 1;
     bench.peer.sendData(Command('B', '2'));
     ASSERT_TRUE(bench.serve());
     const auto messages = bench.peer.segmentedMessages();
@@ -182,6 +185,8 @@ TEST(StatusCommand, B2SendsEveryFieldInOrder) {
     EXPECT_EQ(r.i16(), 1050);
     EXPECT_EQ(r.i16(), 1125);
     EXPECT_EQ(r.at, messages[0].size());
+    EXPECT_EQ(Monitor.NoiseRequest1, 0);
+    EXPECT_EQ(Monitor.NoiseRequest2, 0);
 }
 
 TEST(StatusCommand, B2AddsTheOptionalFieldsOfTheInstrumentsThatHaveThem) {

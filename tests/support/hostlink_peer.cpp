@@ -48,6 +48,18 @@ void HostLinkPeer::sendAttempts(const std::vector<Bytes>& attempts) {
     jobs_.push_back(job);
 }
 
+void HostLinkPeer::sendCommand(const Bytes& data, int replies) {
+    Job job;
+    job.attempts = {HostFrame(data)};
+    job.replies = replies;
+    jobs_.push_back(job);
+}
+
+void HostLinkPeer::jobDone() {
+    awaitFrames_ = frames.size() + size_t(jobs_.front().replies);
+    jobs_.pop_front();
+}
+
 void HostLinkPeer::sendBaudRateChange(uint32_t rate) {
     Job job;
     job.baudChange = true;
@@ -146,7 +158,7 @@ void HostLinkPeer::stepSixWire(uint64_t ns) {
             uart_.setCts(true);
             phase_ = Phase::ReceiveWaitDsr;
             acted(ns);
-        } else if (!jobs_.empty() && !rts_ && !dtr_) {
+        } else if (!jobs_.empty() && !rts_ && !dtr_ && frames.size() >= awaitFrames_) {
             if (jobs_.front().baudChange) {
                 // RI before CTS: CTS alone would announce a command frame.
                 uart_.setRi(true);
@@ -191,7 +203,7 @@ void HostLinkPeer::stepSixWire(uint64_t ns) {
         if (!rts_) {
             uart_.setRi(false);
             ++commandsAccepted;
-            jobs_.pop_front();
+            jobDone();
             phase_ = Phase::Idle;
             acted(ns);
         }
@@ -324,6 +336,8 @@ void HostLinkPeer::stepTwoWire(uint64_t ns) {
             receiving_.clear();
             chunkBytes_ = 0;
             phase_ = Phase::TwoReceive;
+        } else if (!jobs_.empty() && frames.size() < awaitFrames_) {
+            return;
         } else if (!jobs_.empty() && !jobs_.front().baudChange) {
             attempt_ = 0;
             sendPosition_ = 0;
@@ -347,7 +361,7 @@ void HostLinkPeer::stepTwoWire(uint64_t ns) {
             sendTwoWireChunk();
         } else if (reply == DONE) {
             ++commandsAccepted;
-            jobs_.pop_front();
+            jobDone();
             phase_ = Phase::Idle;
         } else if (reply == BAD) {
             ++commandsRefused;

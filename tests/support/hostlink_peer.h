@@ -31,6 +31,8 @@ class HostLinkPeer : public sim::SerialFarEnd {
 
     // Sends a command: the frame of `data`, repeated as often as the instrument refuses it.
     void sendData(const Bytes& data) { sendAttempts({HostFrame(data)}); }
+    // Sends a command and, as a host must, waits for its reply frames before the next job.
+    void sendCommand(const Bytes& data, int replies);
     // Sends the given frame bytes as they stand; after each refusal the next attempt, the last
     // one again when they run out.
     void sendAttempts(const std::vector<Bytes>& attempts);
@@ -107,6 +109,7 @@ class HostLinkPeer : public sim::SerialFarEnd {
         bool baudChange = false;
         uint32_t rate = 0;
         std::vector<Bytes> attempts;
+        int replies = 0;
     };
 
     void step(uint64_t ns);
@@ -135,6 +138,8 @@ class HostLinkPeer : public sim::SerialFarEnd {
     size_t chunkBytes_ = 0;
     size_t lastChunk_ = 0;
     uint64_t vanishedAt_ = 0;
+    size_t awaitFrames_ = 0; // no new job until this many frames have come
+    void jobDone();
 };
 
 } // namespace test
