@@ -1,14 +1,15 @@
 #include "host/command_catalog.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace qrvhost {
 
 namespace {
 
-bool Listed(const char* list, char letter, char sub) {
-    for (const char* p = list; p[0] && p[1]; p += 3)
-        if (p[0] == letter && p[1] == sub) return true;
+// True when "letter sub" is one of the space-separated two-character codes of `list`.
+bool Listed(std::string_view list, char letter, char sub) {
+    for (size_t at = 0; at + 1 < list.size(); at += 3)
+        if (list[at] == letter && list[at + 1] == sub) return true;
     return false;
 }
 

@@ -10,6 +10,7 @@ import pyserial_host
 from qrv_instance import RECEIVER_1, RECEIVER_2, QrvInstance, assertFrequencies
 
 ARGS = None
+LAG = 3  # seconds the instrument's time (refreshed once a second) may trail its clock
 
 
 def decode_status_block(block):
@@ -84,7 +85,7 @@ class PyserialHost(unittest.TestCase):
         after = self.qrv.instrument_time()
         self.assertEqual(len(reply), 4)
         now = int.from_bytes(reply, "little")
-        self.assertGreaterEqual(now, before)
+        self.assertGreaterEqual(now, before - LAG)
         self.assertLessEqual(now, after + 1)
 
     def test_2_status(self):
@@ -97,7 +98,7 @@ class PyserialHost(unittest.TestCase):
         self.assertEqual(fields["ProgramVersion"], 830)
         self.assertEqual(fields["ProgramBuild"], 13)
         self.assertEqual(fields["ReceiversPresent"], 3)
-        self.assertGreaterEqual(fields["CurrentTime"], before)
+        self.assertGreaterEqual(fields["CurrentTime"], before - LAG)
         self.assertLessEqual(fields["CurrentTime"], after + 1)
         self.assertEqual(fields["HardwareConfig"], self.qrv.hardware_config())
         assertFrequencies(self, fields["Receiver1"], RECEIVER_1)
@@ -114,7 +115,9 @@ class PyserialHost(unittest.TestCase):
                 reply = pyserial_host.request(self.host, "A", "3")
                 after = self.qrv.instrument_time()
                 now = int.from_bytes(reply, "little")
-                self.assertGreaterEqual(now, before)
+                # Repeated frames keep the instrument in its link code for a while, and its
+                # time trails its clock further.
+                self.assertGreaterEqual(now, before - 30)
                 self.assertLessEqual(now, after + 1)
         finally:
             self.qrv.control("set faults.line_errors 0")

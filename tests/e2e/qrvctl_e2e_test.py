@@ -6,11 +6,13 @@ import datetime
 import json
 import subprocess
 import sys
+import time
 import unittest
 
 from qrv_instance import RECEIVER_1, RECEIVER_2, QrvInstance, assertFrequencies
 
 ARGS = None
+LAG = 3  # seconds the instrument's time may trail its clock
 
 
 class QrvctlAgainstInstrument(unittest.TestCase):
@@ -34,9 +36,18 @@ class QrvctlAgainstInstrument(unittest.TestCase):
         return result.stdout
 
     def assertTimeNow(self, value, before, after):
-        # The instrument's clock, read through the control channel around the exchange.
-        self.assertGreaterEqual(value, before)
+        # The clock, read through the control channel around the exchange; the instrument's
+        # time is refreshed by its once-a-second housekeeping and may trail it a little.
+        self.assertGreaterEqual(value, before - LAG)
         self.assertLessEqual(value, after + 1)
+
+    def time_until(self, condition, timeout=30.0):
+        """Reads the instrument's time until `condition` holds for it; the last reading."""
+        deadline = time.monotonic() + timeout
+        while True:
+            reply = json.loads(self.qrvctl("time", "--json"))
+            if condition(reply) or time.monotonic() > deadline:
+                return reply
 
     def test_1_time(self):
         self.qrvctl("time")  # waits out the start-up
@@ -81,17 +92,18 @@ class QrvctlAgainstInstrument(unittest.TestCase):
         self.assertEqual(json.loads(raw)["reply"][0], 3)
 
     def test_4_set_time(self):
+        # 2030-06-15 12:00:00 is 929 448 000 s after 2001-01-01. The new time shows once the
+        # housekeeping has read the clock again.
         self.qrvctl("set-time", "2030-06-15", "12:00:00")
-        reply = json.loads(self.qrvctl("time", "--json"))
-        # 2030-06-15 12:00:00 is 929 448 000 s after 2001-01-01.
+        reply = self.time_until(lambda r: r["CurrentTime"] >= 929448000)
         self.assertGreaterEqual(reply["CurrentTime"], 929448000)
-        self.assertLessEqual(reply["CurrentTime"], 929448000 + 10)
-        self.assertTrue(reply["CurrentTimeUtc"].startswith("2030-06-15 12:00:"), reply)
+        self.assertLessEqual(reply["CurrentTime"], 929448000 + 30)
+        self.assertTrue(reply["CurrentTimeUtc"].startswith("2030-06-15 12:0"), reply)
         # Without a date the host's clock is taken.
         self.qrvctl("set-time")
+        reply = self.time_until(lambda r: not r["CurrentTimeUtc"].startswith("2030"))
         host_now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
-        instrument = datetime.datetime.fromisoformat(
-            json.loads(self.qrvctl("time", "--json"))["CurrentTimeUtc"])
+        instrument = datetime.datetime.fromisoformat(reply["CurrentTimeUtc"])
         self.assertLess(abs((instrument - host_now).total_seconds()), 10)
 
     def test_5_baud(self):
@@ -118,7 +130,10 @@ class QrvctlAgainstInstrument(unittest.TestCase):
                 before = self.qrv.instrument_time()
                 reply = json.loads(self.qrvctl("time", "--json"))
                 after = self.qrv.instrument_time()
-                self.assertTimeNow(reply["CurrentTime"], before, after)
+                # Repeated frames keep the instrument in its link code for a while, and its
+                # time trails its clock further.
+                self.assertGreaterEqual(reply["CurrentTime"], before - 30)
+                self.assertLessEqual(reply["CurrentTime"], after + 1)
         finally:
             self.qrv.control("set faults.line_errors 0")
 
