@@ -4,8 +4,9 @@
 //
 // A definition whose frames stop arriving (or arrive too short for their fields) is dropped,
 // together with the definition of that number from an earlier batch, and the upload ends there,
-// the log closed: no file stays open and no definition stays half written. After a complete upload the definitions numbered beyond the new batch, left
-// from an earlier one, are deleted, so that the batch is what the host sent.
+// the log closed: no file stays open and no definition stays half written. After a complete upload
+// the definitions numbered beyond the new batch, left from an earlier one, are deleted, so that the
+// batch is what the host sent.
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "hostlink/command_handlers.h"
