@@ -2,6 +2,7 @@
 #include "host/qrvctl_command.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -67,7 +68,15 @@ int Raw(QrvctlSession& session, const std::vector<std::string>& args) {
     if (parameters.size() + 2 > MAX_FRAME_DATA) throw UsageError("too many parameter bytes");
     for (const Bytes& f : thenFrames)
         if (f.size() > MAX_FRAME_DATA) throw UsageError("a --then frame holds at most 251 bytes");
-    const ReplyKind kind = reply ? *reply : ShapeOfCommand(letter, sub).reply;
+    const CommandShape shape = ShapeOfCommand(letter, sub);
+    const ReplyKind kind = reply ? *reply : shape.reply;
+    if ((shape.followUp == FollowUp::Frame || shape.followUp == FollowUp::Frames) &&
+        thenFrames.empty())
+        std::cerr << "qrvctl raw: note: " << letter << sub
+                  << " expects a further frame from the host (--then HEX)\n";
+    if (shape.followUp == FollowUp::Segmented && thenMessage.empty())
+        std::cerr << "qrvctl raw: note: " << letter << sub
+                  << " expects a segmented message from the host (--then-seg HEX)\n";
     const Bytes answer =
         session.client().request(letter, sub, parameters, kind, thenFrames, thenMessage);
     if (session.options().json) {
