@@ -76,6 +76,7 @@ void CommandB2() {
     PutUint8(out, &p, PROGRAM_BUILD);
     PutUint8(out, &p, State.GpsPresent);
     if (State.GpsPresent == 1) {
+        // Longitude and latitude: no station position is kept yet, so both go as 0.
         PutFloat(out, &p, 0.0f);
         PutFloat(out, &p, 0.0f);
     }
@@ -105,7 +106,7 @@ void CommandB2() {
                                           : Positioner.CurrentElevation,
               100);
     PutScaled(out, &p, Positioner.CurrentIrrAngle, 100);
-    PutScaled(out, &p, 0.0f, 50);
+    PutScaled(out, &p, 0.0f, 50); // azimuth: no positioner angle is kept yet
     PutHardwareConfig(out, &p);
     for (int i = 0; i < CHANNELS_PER_RECEIVER; ++i)
         PutScaled(out, &p, Calibration.FrequencyOffset[i], 1000);
