@@ -56,7 +56,7 @@ void HostLinkPeer::sendCommand(const Bytes& data, int replies) {
 }
 
 void HostLinkPeer::jobDone() {
-    awaitFrames_ = frames.size() + size_t(jobs_.front().replies);
+    awaitFrames_ = framesTaken_ + size_t(jobs_.front().replies);
     jobs_.pop_front();
 }
 
@@ -158,7 +158,7 @@ void HostLinkPeer::stepSixWire(uint64_t ns) {
             uart_.setCts(true);
             phase_ = Phase::ReceiveWaitDsr;
             acted(ns);
-        } else if (!jobs_.empty() && !rts_ && !dtr_ && frames.size() >= awaitFrames_) {
+        } else if (!jobs_.empty() && !rts_ && !dtr_ && framesTaken_ >= awaitFrames_) {
             if (jobs_.front().baudChange) {
                 // RI before CTS: CTS alone would announce a command frame.
                 uart_.setRi(true);
@@ -233,9 +233,11 @@ void HostLinkPeer::stepSixWire(uint64_t ns) {
             const bool good = frameIsGood(frame);
             if (!answerReplies) {
                 frames.push_back(good ? Bytes(frame.begin() + 2, frame.end() - 2) : frame);
+                ++framesTaken_;
                 phase_ = Phase::Idle;
             } else if (good && refuseNextFrames == 0) {
                 frames.emplace_back(frame.begin() + 2, frame.end() - 2);
+                ++framesTaken_;
                 rawFrames.push_back(frame);
                 uart_.setCts(true);
                 phase_ = Phase::ReceiveWaitAcceptEnd;
@@ -336,7 +338,7 @@ void HostLinkPeer::stepTwoWire(uint64_t ns) {
             receiving_.clear();
             chunkBytes_ = 0;
             phase_ = Phase::TwoReceive;
-        } else if (!jobs_.empty() && frames.size() < awaitFrames_) {
+        } else if (!jobs_.empty() && framesTaken_ < awaitFrames_) {
             return;
         } else if (!jobs_.empty() && !jobs_.front().baudChange) {
             attempt_ = 0;
@@ -391,6 +393,7 @@ void HostLinkPeer::stepTwoWire(uint64_t ns) {
         chunkBytes_ = boundary;
         if (last) {
             frames.push_back(receiving_);
+            ++framesTaken_;
             finishTwoWireReceive();
         }
         return;
@@ -411,6 +414,7 @@ void HostLinkPeer::stepTwoWire(uint64_t ns) {
     acted(ns);
     if (last && reply == DONE) {
         frames.emplace_back(receiving_.begin() + 2, receiving_.begin() + long(total) - 2);
+        ++framesTaken_;
         rawFrames.emplace_back(receiving_.begin(), receiving_.begin() + long(total));
         finishTwoWireReceive();
     } else if (last && (reply == MORE || reply == BAD)) {

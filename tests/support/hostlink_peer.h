@@ -138,7 +138,10 @@ class HostLinkPeer : public sim::SerialFarEnd {
     size_t chunkBytes_ = 0;
     size_t lastChunk_ = 0;
     uint64_t vanishedAt_ = 0;
-    size_t awaitFrames_ = 0; // no new job until this many frames have come
+    // Frames taken from the instrument (tests may clear `frames`); no new job until
+    // framesTaken_ reaches awaitFrames_.
+    size_t framesTaken_ = 0;
+    size_t awaitFrames_ = 0;
     void jobDone();
 };
 
