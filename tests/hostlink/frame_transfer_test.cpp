@@ -119,8 +119,10 @@ TEST_P(BothCables, SegmentedMessagesTravelInSegmentsOfAtMost200Bytes) {
 }
 
 Bytes Segment(const Bytes& bytes, uint8_t continuation) {
-    Bytes data{uint8_t(bytes.size())};
-    data.insert(data.end(), bytes.begin(), bytes.end());
+    Bytes data;
+    data.reserve(bytes.size() + 2);
+    data.push_back(uint8_t(bytes.size()));
+    for (uint8_t b : bytes) data.push_back(b);
     data.push_back(continuation);
     return data;
 }
