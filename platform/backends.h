@@ -18,4 +18,4 @@ void DirectDelayMs(int n);
 // Throws SystemReset or TerminateRequest when one is pending.
 void CheckInterruptions();
 
-}  // namespace platform
+} // namespace platform
