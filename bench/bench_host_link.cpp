@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +68,14 @@ void BenchCable(const std::string& qrv, const std::string& cable, int count) {
     if (line.empty() || control.empty()) {
         std::fprintf(stderr, "qrv did not start: %s\n", instrument.errors().c_str());
         return;
+    }
+    // Bytes sent before the instrument has programmed its port are lost on a two-wire link, so
+    // the host begins once start-up has reached the mode line.
+    const std::string controlUrl = control.substr(std::string("control ").size());
+    for (int i = 0; i < 3000; ++i) {
+        if (test::TcpRequest(controlUrl, "screen").find("Meas. Status:") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const CableMode mode = cable == "six" ? CableMode::SixWire : CableMode::TwoWire;
     try {
