@@ -4,11 +4,13 @@
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
+#include "calib/calibrations.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
+#include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/rtc.h"
 #include "devices/sensors.h"
@@ -49,4 +51,6 @@ void ResetProgramState() {
     RunControl = RunControlState{};
     DataFiles = DataFileState{};
     HostLink = HostLinkState{};
+    Gps = GpsState{};
+    AbsCalParams = AbsoluteCalibrationParameters{};
 }

@@ -1,7 +1,11 @@
-// The stored calibration's summary (L5), read from ABSCAL.CLB.
+// The calibration summaries: the stored calibration (L5), read from ABSCAL.CLB, and the data
+// set in memory (L6).
 #include "acq/calibration.h"
+#include "calib/calibrations.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
+#include "devices/rtc.h"
+#include "devices/sensors.h"
 #include "hostlink/command_handlers.h"
 #include "hostlink/host_link.h"
 #include "hostlink/wire_values.h"
@@ -68,6 +72,48 @@ int32_t CalibratedBits(const StoredCalibration& s, int receiver) {
     return bits;
 }
 
+constexpr double HEADER_FACTORS[4] = {100.0, 50.0, 100.0, 100.0};
+constexpr double VALUE_FACTORS[4] = {5000000.0, 10.0, 10.0, 10000.0};
+
+// Radiometer type, the two calibrated flags, the two times and the eight header values (air
+// temperature, pressure, mean hot load and LN2 temperature, two receivers each).
+void PutSummaryHeader(uint8_t* out, int32_t* p, int32_t type, const int32_t* calibrated,
+                      const int32_t* times, const float* header) {
+    PutUint8(out, p, type);
+    PutUint8(out, p, calibrated[0]);
+    PutUint8(out, p, calibrated[1]);
+    PutInt32(out, p, times[0]);
+    PutInt32(out, p, times[1]);
+    for (int k = 0; k < 8; ++k)
+        PutScaled(out, p, header[k], HEADER_FACTORS[k / 2]);
+}
+
+// Gain, Tn, Tsys or Alpha (k = 0..3) of a receiver's first n slots.
+void PutReceiverValues(uint8_t* out, int32_t* p, const float* values, int receiver, int32_t n,
+                       int k) {
+    for (int32_t c = 0; c < n; ++c)
+        PutScaled(out, p, values[SlotOf(receiver, c)], VALUE_FACTORS[k]);
+}
+
+int32_t ChannelCount(int receiver) {
+    const int32_t n = receiver == 1 ? State.ChannelCountRx1 : State.ChannelCountRx2;
+    return n < 0 ? 0 : n > CHANNELS_PER_RECEIVER ? CHANNELS_PER_RECEIVER : n;
+}
+
+// The header of a receiver as saving the running absolute calibration would leave it.
+void MarkReceiverCalibratedNow(int receiver, InstrumentTime now, float pressure) {
+    CalibrationSet& c = Calibration;
+    const int rx = receiver - 1;
+    c.ReceiverCalibrated[rx] = 1;
+    c.CalibrationTime[rx] = now;
+    c.AirTempAtCalibration[rx] = Sensors.AirTemperature;
+    c.AirPressure[rx] = pressure;
+    c.LN2Temp[rx] = AbsCalParams.LN2BoilingTemp;
+    const int32_t n = ChannelCount(receiver);
+    for (int ch = 0; ch < CHANNELS_PER_RECEIVER; ++ch)
+        c.ChannelCalibrated[SlotOf(receiver, ch)] = ch < n ? 1 : 0;
+}
+
 } // namespace
 
 // Status byte, then (status 1) the summary. A file that can no longer be read as it was at
@@ -88,21 +134,39 @@ void CommandL5() {
     }
     PutUint8(out, &p, status);
     if (status == CALIBRATION_FOUND) {
-        PutUint8(out, &p, s.Type);
-        PutUint8(out, &p, s.Calibrated[0]);
-        PutUint8(out, &p, s.Calibrated[1]);
-        PutInt32(out, &p, s.Time[0]);
-        PutInt32(out, &p, s.Time[1]);
-        const double headerFactors[4] = {100.0, 50.0, 100.0, 100.0};
-        for (int k = 0; k < 8; ++k)
-            PutScaled(out, &p, s.Header[k], headerFactors[k / 2]);
+        PutSummaryHeader(out, &p, s.Type, s.Calibrated, s.Time, s.Header);
         for (int r = 1; r <= 2; ++r)
             if (s.Channels[r - 1] > 0) PutUint8(out, &p, CalibratedBits(s, r));
-        const double factors[4] = {5000000.0, 10.0, 10.0, 10000.0};
         for (int k = 0; k < 4; ++k)
             for (int r = 1; r <= 2; ++r)
-                for (int32_t c = 0; c < s.Channels[r - 1]; ++c)
-                    PutScaled(out, &p, s.Values[k][SlotOf(r, c)], factors[k]);
+                PutReceiverValues(out, &p, s.Values[k], r, s.Channels[r - 1], k);
     }
+    SendFrame(out, p, 0);
+}
+
+// The receivers the absolute calibration's start parameters select first get the header that
+// saving would give them; then the summary of the set in memory, without the channel bytes and
+// with the values receiver by receiver.
+void CommandL6() {
+    CalibrationSet& c = Calibration;
+    if (AbsCalParams.CalibrateReceiver[0] || AbsCalParams.CalibrateReceiver[1]) {
+        const InstrumentTime now = NowSeconds();
+        ReadMeteoValues();
+        const float pressure =
+            AbsCalParams.HostPressureGiven ? AbsCalParams.HostPressure : Sensors.MetPressure;
+        for (int r = 1; r <= 2; ++r)
+            if (AbsCalParams.CalibrateReceiver[r - 1]) MarkReceiverCalibratedNow(r, now, pressure);
+    }
+    uint8_t* out = HostLink.FrameBuffer;
+    int32_t p = 0;
+    const float header[8] = {
+        c.AirTempAtCalibration[0], c.AirTempAtCalibration[1], c.AirPressure[0], c.AirPressure[1],
+        c.MeanHotLoadTemp[0],      c.MeanHotLoadTemp[1],      c.LN2Temp[0],     c.LN2Temp[1]};
+    PutSummaryHeader(out, &p, State.RadiometerType, c.ReceiverCalibrated, c.CalibrationTime,
+                     header);
+    const float* tables[4] = {c.Gain, c.Tn, c.Tsys, c.Alpha};
+    for (int r = 1; r <= 2; ++r)
+        for (int k = 0; k < 4; ++k)
+            PutReceiverValues(out, &p, tables[k], r, ChannelCount(r), k);
     SendFrame(out, p, 0);
 }

@@ -39,15 +39,12 @@ void CommandK2() {}
 void CommandK3() {}
 void CommandK6() {}
 void CommandL1() {}
-void CommandL6() {}
-void CommandL7() {}
 void CommandO1() {}
 void CommandO2() {}
 void CommandO3() {}
 void CommandO4() {}
 void CommandO5() {}
 void CommandO6() {}
-void CommandO7() {}
 void CommandT1() {}
 void CommandT2() {}
 void CommandT3() {}

@@ -5,6 +5,7 @@
 #include "core/config/radiometer_type.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
+#include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/sensors.h"
 #include "hostlink/command_handlers.h"
@@ -76,9 +77,8 @@ void CommandB2() {
     PutUint8(out, &p, PROGRAM_BUILD);
     PutUint8(out, &p, State.GpsPresent);
     if (State.GpsPresent == 1) {
-        // Longitude and latitude: no station position is kept yet, so both go as 0.
-        PutFloat(out, &p, 0.0f);
-        PutFloat(out, &p, 0.0f);
+        PutFloat(out, &p, Gps.Longitude);
+        PutFloat(out, &p, Gps.Latitude);
     }
     PutUint8(out, &p, 1); // the acquisition board always counts as responding
     PutUint8(out, &p, State.ElevationOk);

@@ -1,0 +1,3 @@
+#include "calib/calibrations.h"
+
+AbsoluteCalibrationParameters AbsCalParams;

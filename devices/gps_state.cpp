@@ -1,0 +1,3 @@
+#include "devices/gps.h"
+
+GpsState Gps;
