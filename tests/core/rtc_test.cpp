@@ -16,7 +16,8 @@ TEST(DateToSeconds, GivesTheTimeScalesExamples) {
 
 TEST(SecondsToDate, InvertsDateToSecondsForEveryDayFrom2001To2099) {
     const int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    InstrumentTime expected = 0;
+    // Past January 2069 the count wraps in 32 bits; compare the 32-bit patterns.
+    int64_t expected = 0;
     for (int yy = 1; yy <= 99; ++yy) {
         for (int month = 1; month <= 12; ++month) {
             const int length = month == 2 && yy % 4 == 0 ? 29 : monthLengths[month - 1];

@@ -25,6 +25,9 @@ TEST(Pacing, APacedRunKeepsVirtualAndWallTimeWithinFiveMilliseconds) {
     });
     qrv.keyAfterStartUp(4 * S, 'q');
     ASSERT_EQ(qrv.runMain(), EXIT_BY_KEY);
+#ifdef QRV_SANITIZED
+    GTEST_SKIP() << "a sanitized build is too slow to keep pace with wall time";
+#endif
     ASSERT_GT(lags.size(), 2000u);
     std::sort(lags.begin(), lags.end());
     // A busy machine may not wake the process on time now and then; the pacing itself must keep
