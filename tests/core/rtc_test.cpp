@@ -24,7 +24,7 @@ TEST(SecondsToDate, InvertsDateToSecondsForEveryDayFrom2001To2099) {
             for (int day = 1; day <= length; ++day) {
                 const int hour = (day * 7) % 24, minute = (day * 13) % 60, second = (day * 17) % 60;
                 const InstrumentTime s = DateToSeconds(yy, month, day, hour, minute, second);
-                ASSERT_EQ(s, expected + hour * 3600 + minute * 60 + second)
+                ASSERT_EQ(uint32_t(s), uint32_t(expected + hour * 3600 + minute * 60 + second))
                     << yy << "-" << month << "-" << day;
                 int y, mo, d, h, mi, se;
                 SecondsToDate(s, &y, &mo, &d, &h, &mi, &se);
