@@ -16,6 +16,7 @@
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
 #include "hostlink/commands_instant.h"
+#include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
@@ -51,6 +52,7 @@ void ResetProgramState() {
     RunControl = RunControlState{};
     DataFiles = DataFileState{};
     HostLink = HostLinkState{};
+    Transfer = FileTransferState{};
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
 }

@@ -21,8 +21,6 @@ void CommandFA() {}
 void CommandG1() {}
 void CommandG2() {}
 void CommandG3() {}
-void CommandG4() {}
-void CommandG5() {}
 void CommandH1() {}
 void CommandH2() {}
 void CommandH7() {}
@@ -46,7 +44,6 @@ void CommandO4() {}
 void CommandO5() {}
 void CommandO6() {}
 void CommandT1() {}
-void CommandT2() {}
 void CommandT3() {}
 void CommandT4() {}
 void CommandT5() {}

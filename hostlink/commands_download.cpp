@@ -1,0 +1,103 @@
+// Downloads through the host link: open a file (G4), read it block by block (T2), close it (G5).
+#include "core/platform/platform.h"
+#include "core/state.h"
+#include "hostlink/command_handlers.h"
+#include "hostlink/file_transfer.h"
+#include "hostlink/host_link.h"
+#include "hostlink/wire_values.h"
+#include <cstdio>
+#include <cstring>
+
+FileTransferState Transfer;
+
+namespace {
+
+// The directory of each selector: data directory, installation directory, root.
+const char* const SELECTOR_DIRECTORIES[] = {"C:\\QRV\\QRVDATA\\", "C:\\QRV\\", "C:\\"};
+constexpr int32_t SELECTOR_COUNT = 3;
+
+void CloseTransferFile() {
+    if (Transfer.TransferFile) FileClose(Transfer.TransferFile);
+    Transfer.TransferFile = nullptr;
+}
+
+// A plain name stays inside its directory: no separators and no drive.
+bool PlainName(const char* name) {
+    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr;
+}
+
+// Builds TransferPath from the selector's directory and the name; 0 when the selector is
+// unknown, the name is not plain or the path does not fit.
+int BuildTransferPath(int32_t selector, const char* name) {
+    Transfer.TransferPath[0] = '\0';
+    if (selector < 0 || selector >= SELECTOR_COUNT || !PlainName(name)) return 0;
+    const int n = std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%s%s",
+                                SELECTOR_DIRECTORIES[selector], name);
+    if (n < 0 || n >= TRANSFER_PATH_SIZE) {
+        Transfer.TransferPath[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
+// Opens TransferPath for reading; returns its length in bytes (0 when it cannot be opened).
+int32_t OpenPlainFile() {
+    std::FILE* f = FileOpen(Transfer.TransferPath, "rb");
+    if (!f) return 0;
+    long size = 0;
+    if (std::fseek(f, 0, SEEK_END) != 0 || (size = std::ftell(f)) < 0 ||
+        std::fseek(f, 0, SEEK_SET) != 0 || size > INT32_MAX) {
+        FileClose(f);
+        return 0;
+    }
+    Transfer.TransferFile = f;
+    return int32_t(size);
+}
+
+} // namespace
+
+// Parameters: selector (byte), zero-terminated name. Replies the int32 size.
+void CommandG4() {
+    State.HousekeepingEnabled = 0;
+    // One transfer file at a time: a file left open by an earlier transfer is closed here, so
+    // that a host that never sends G5 cannot use up the file handles.
+    CloseTransferFile();
+
+    int32_t size = 0;
+    const uint8_t* p = HostLink.CommandBuffer + 2;
+    const int32_t parameters = HostLink.CommandLength - 2;
+    const void* end = parameters > 1 ? std::memchr(p + 1, '\0', size_t(parameters - 1)) : nullptr;
+    if (end) {
+        const char* name = reinterpret_cast<const char*>(p + 1);
+        if (std::strncmp(name, "M:", 2) == 0) {
+            // Stored data files live in the data containers, which this program does not keep
+            // yet: the size is 0 and nothing is opened.
+            std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%.*s", TRANSFER_PATH_SIZE - 1,
+                          name);
+        } else if (BuildTransferPath(p[0], name)) {
+            size = OpenPlainFile();
+        }
+    }
+
+    int32_t position = 0;
+    PutInt32(HostLink.FrameBuffer, &position, size);
+    if (SendFrame(HostLink.FrameBuffer, position, 0)) {
+        Transfer.UploadCount = 0;
+        Transfer.UploadOpen = 0;
+    }
+}
+
+// Parameter: n (byte), at most one frame's data. Replies with the bytes read, which are fewer
+// than n at the end of the file and none when no file is open.
+void CommandT2() {
+    int32_t n = HostLink.CommandLength >= 3 ? HostLink.CommandBuffer[2] : 0;
+    if (n > MAX_FRAME_DATA) n = MAX_FRAME_DATA;
+    int32_t got = 0;
+    if (Transfer.TransferFile)
+        got = int32_t(std::fread(HostLink.FrameBuffer, 1, size_t(n), Transfer.TransferFile));
+    SendFrame(HostLink.FrameBuffer, got, 0);
+}
+
+void CommandG5() {
+    CloseTransferFile();
+}
