@@ -1,4 +1,5 @@
 #include "sim/control_channel.h"
+#include "sim/tcp_listener.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -55,24 +56,11 @@ std::string ControlChannel::listen(const std::string& url) {
     std::string address;
     int port = 0;
     if (!ParseTcpUrl(url, "tcp", &address, &port)) return "malformed control URL '" + url + "'";
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::string("socket: ") + std::strerror(errno);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 || ::listen(fd, 8) < 0) {
-        std::string err = "control " + url + ": " + std::strerror(errno);
-        ::close(fd);
-        return err;
-    }
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    std::string error;
+    const int fd = ListenTcp("control " + url, address, port, 8, &port_, &error);
+    if (fd < 0) return error;
     listenFd_ = fd;
     address_ = address;
-    port_ = ntohs(sa.sin_port);
     return "";
 }
 

@@ -1,4 +1,5 @@
 #include "sim/rfc2217_server.h"
+#include "sim/tcp_listener.h"
 #include "sim/telnet_codes.h"
 #include "sim/uart16550.h"
 #include <arpa/inet.h>
@@ -38,26 +39,11 @@ Rfc2217Server::~Rfc2217Server() {
 }
 
 std::string Rfc2217Server::listen(const std::string& address, int port) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(uint16_t(port));
-    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
-        return "host link: bad address '" + address + "'";
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::string("host link: socket: ") + std::strerror(errno);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0 || ::listen(fd, 4) < 0) {
-        std::string error =
-            "host link " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(fd);
-        return error;
-    }
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    std::string error;
+    const int fd = ListenTcp("host link", address, port, 4, &port_, &error);
+    if (fd < 0) return error;
     listenFd_ = fd;
     address_ = address;
-    port_ = ntohs(sa.sin_port);
     return "";
 }
 
