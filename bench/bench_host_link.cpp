@@ -109,7 +109,7 @@ void BenchCable(const std::string& qrv, const std::string& cable, int count) {
             try {
                 prober.request('G', '4', open, ReplyKind::Frame);
                 what = "T2 download block of 251 bytes";
-                longReply = [&]() {
+                longReply = [&, open]() {
                     const Bytes n = {251};
                     Bytes block = client.request('T', '2', n, ReplyKind::Frame);
                     if (block.size() < 251) client.request('G', '4', open, ReplyKind::Frame);
