@@ -4,7 +4,7 @@
 #include "core/config/config_files.h"
 #include "core/state.h"
 #include "hostlink/command_handlers.h"
-#include "hostlink/hardware_config_bytes.h"
+#include "hostlink/hardware_config_wire.h"
 #include "hostlink/host_link.h"
 #include "hostlink/wire_values.h"
 
@@ -30,8 +30,7 @@ void CommandD6() {
 void CommandD7() {
     uint8_t* out = HostLink.FrameBuffer;
     int32_t p = 0;
-    for (int32_t HardwareConfig::*field : HARDWARE_CONFIG_BYTE_FIELDS)
-        PutUint8(out, &p, HwConfig.*field);
+    PutHardwareConfigBytes(out, &p);
     for (float offset : Calibration.FrequencyOffset)
         PutInt16(out, &p, int32_t(double(offset) * 1000.0 + 0.1));
     SendFrame(out, p, 0);
@@ -40,7 +39,6 @@ void CommandD7() {
 // Applied only with all 22 bytes.
 void CommandDA() {
     if (HostLink.CommandLength < 2 + HARDWARE_CONFIG_BYTES) return;
-    for (int i = 0; i < HARDWARE_CONFIG_BYTES; ++i)
-        HwConfig.*HARDWARE_CONFIG_BYTE_FIELDS[i] = HostLink.CommandBuffer[2 + i];
+    TakeHardwareConfigBytes(HostLink.CommandBuffer + 2);
     WriteHardwareConfig();
 }

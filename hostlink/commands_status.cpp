@@ -9,41 +9,13 @@
 #include "devices/positioner.h"
 #include "devices/sensors.h"
 #include "hostlink/command_handlers.h"
+#include "hostlink/hardware_config_wire.h"
 #include "hostlink/host_link.h"
 #include "hostlink/wire_values.h"
 #include "measure/measurement_definition.h"
 #include <cstring>
 
 namespace {
-
-// The hardware configuration, one byte per setting, in the order of the configuration reply.
-void PutHardwareConfig(uint8_t* out, int32_t* position) {
-    const HardwareConfig& c = HwConfig;
-    const int32_t bytes[] = {c.InclinationSensor,
-                             c.RainSensorReadout,
-                             c.HumiditySensorType,
-                             c.NoiseSwitchingRec1,
-                             c.NoiseSwitchingRec2,
-                             c.ElevationEncoder,
-                             c.IrrInterface,
-                             c.SecondAmbientSensor,
-                             c.VerifyLca,
-                             c.GpsType,
-                             c.DickeSwitching,
-                             c.SwitchDelayMs,
-                             c.SecondIrr,
-                             c.InverseNoiseBias,
-                             c.Receiver1TempReadout,
-                             c.Receiver2TempReadout,
-                             c.IrrMotorDrive,
-                             c.OverheadPercent,
-                             c.FilterDepth,
-                             c.CommLineDetection,
-                             c.PcVersion,
-                             c.ElevStepperResolution};
-    for (int32_t b : bytes)
-        PutUint8(out, position, b);
-}
 
 void PutFrequencies(uint8_t* out, int32_t* position, int32_t count, const float* frequencies) {
     if (count < 0) count = 0;
@@ -107,7 +79,7 @@ void CommandB2() {
               100);
     PutScaled(out, &p, Positioner.CurrentIrrAngle, 100);
     PutScaled(out, &p, 0.0f, 50); // azimuth: no positioner angle is kept yet
-    PutHardwareConfig(out, &p);
+    PutHardwareConfigBytes(out, &p);
     for (int i = 0; i < CHANNELS_PER_RECEIVER; ++i)
         PutScaled(out, &p, Calibration.FrequencyOffset[i], 1000);
     PutFrequencies(out, &p, State.ChannelCountRx1, State.Receiver1Frequencies);
