@@ -23,30 +23,6 @@ using test::Cable;
 constexpr const char* QUIET =
     R"({"sensors": {"voltage_noise_mv": 0, "receiver_temperature_noise": 0}})";
 
-struct Reader {
-    const Bytes& b;
-    size_t at = 0;
-    int u8() { return b.at(at++); }
-    int i16() { return int16_t(u16()); }
-    int u16() {
-        const int v = uint16_t(b.at(at) | b.at(at + 1) << 8);
-        at += 2;
-        return v;
-    }
-    int32_t i32() {
-        const int32_t v = Int32At(b, at);
-        at += 4;
-        return v;
-    }
-    float f32() {
-        const int32_t bits = i32();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    bool done() const { return at == b.size(); }
-};
-
 Bytes Int32Bytes(int32_t v) {
     return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
@@ -80,7 +56,7 @@ void ExpectWireVolts(int wire, double volts, const char* what) {
 TEST_F(HousekeepingCommands, DCReportsTheNineInputVoltages) {
     const Bytes reply = Ask(Command('D', 'C'));
     ASSERT_EQ(reply.size(), 18u);
-    Reader r{reply};
+    ReplyReader r{reply};
     ExpectWireVolts(r.u16(), Volts(3), "receiver 1 temperature input");
     ExpectWireVolts(r.u16(), Volts(2), "receiver 2 temperature input");
     for (int input : {8, 7, 4, 1, 5, 6, 3})
@@ -91,10 +67,10 @@ TEST_F(HousekeepingCommands, M3ReportsOneInputAsAFloat) {
     for (int input : {1, 4, 8, 3, 2}) {
         const Bytes reply = Ask(Command('M', '3', {uint8_t(input), 5}));
         ASSERT_EQ(reply.size(), 4u);
-        Reader r{reply};
+        ReplyReader r{reply};
         EXPECT_NEAR(r.f32(), Volts(input), 0.6 / 13107.2) << "input " << input;
     }
-    Reader none{Ask(Command('M', '3', {9, 5}))};
+    ReplyReader none{Ask(Command('M', '3', {9, 5}))};
     EXPECT_EQ(none.f32(), 0.0f) << "an input the board does not have";
 }
 
@@ -107,7 +83,7 @@ TEST_F(HousekeepingCommands, D4AndD2ReportTheSensorsReadAfresh) {
     world().scenario.put("sensors.humidity", 71.5);
     const Bytes d4 = Ask(Command('D', '4'));
     ASSERT_EQ(d4.size(), 12u);
-    Reader r{d4};
+    ReplyReader r{d4};
     EXPECT_NEAR(r.i16(), 29625, 2);
     EXPECT_NEAR(r.i16(), 30450, 2);
     EXPECT_NEAR(r.i16(), 30175, 2);
@@ -120,7 +96,7 @@ TEST_F(HousekeepingCommands, D4AndD2ReportTheSensorsReadAfresh) {
     Integration.MonitorVoltages[1][6] = 0.5f;
     const Bytes d2 = Ask(Command('D', '2'));
     ASSERT_EQ(d2.size(), size_t(2 * (7 + 7) + 12));
-    Reader v{d2};
+    ReplyReader v{d2};
     EXPECT_EQ(v.i16(), 12345);
     for (int i = 1; i < 13; ++i)
         EXPECT_EQ(v.i16(), 0);
@@ -141,7 +117,7 @@ TEST_F(HousekeepingCommands, M2SendsTheTimeTheHousekeepingBlocksAndTheInfraredRe
     Sensors.MeteoValuesSent = 0;
     Sensors.MetPressure = 1002.0f;
     const Bytes reply = Ask(Command('M', '2'));
-    Reader r{reply};
+    ReplyReader r{reply};
     EXPECT_EQ(r.i32(), 819267300);
     EXPECT_EQ(r.u8(), 0x02) << "only the meteorological values are new, no rain";
     EXPECT_EQ(r.i16(), 28825);
@@ -223,12 +199,12 @@ std::string PressureScaling(float offset, float scale) {
 
 TEST_F(HousekeepingCommands, D4FollowsASensorScalingReloadedWithD5) {
     world().scenario.put("sensors.pressure", 908.0);
-    Reader before{Ask(Command('D', '4'))};
+    ReplyReader before{Ask(Command('D', '4'))};
     before.at = 8;
     EXPECT_NEAR(before.u16(), 908.0 * 50.0, 2.0);
     bench.qrv.writeFile("QRV/SENSOR.SCL", PressureScaling(0.5f, 200.0f));
     Send(Command('D', '5'));
-    Reader after{Ask(Command('D', '4'))};
+    ReplyReader after{Ask(Command('D', '4'))};
     after.at = 8;
     EXPECT_NEAR(after.u16(), (908.0 / 227.0 + 0.5) * 200.0 * 50.0, 3.0);
 }
@@ -243,7 +219,7 @@ TEST(HousekeepingCommandsAfterStartUp, D4FollowsTheSensorScalingReadAtStartUp) {
     bench.qrv.keyAt(bench.now() + 12 * S, 'q');
     ASSERT_EQ(bench.qrv.runMain(), EXIT_BY_KEY);
     ASSERT_EQ(bench.peer.frames.size(), 1u);
-    Reader r{bench.peer.frames[0]};
+    ReplyReader r{bench.peer.frames[0]};
     r.at = 8;
     EXPECT_NEAR(r.u16(), (908.0 / 227.0 + 0.5) * 200.0 * 50.0, 3.0);
     r.at = 0;

@@ -1,6 +1,8 @@
 // A simulated instrument with a scripted host on COM1, the link set up as start-up leaves it.
 #pragma once
 
+#include <cstring>
+
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "hostlink/host_poll.h"
@@ -68,5 +70,30 @@ inline int32_t Int32At(const test::Bytes& b, size_t at) {
     return int32_t(uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
                    uint32_t(b.at(at + 3)) << 24);
 }
+
+// Reads a reply's little-endian fields in order.
+struct ReplyReader {
+    const test::Bytes& b;
+    size_t at = 0;
+    int u8() { return b.at(at++); }
+    int i16() { return int16_t(u16()); }
+    int u16() {
+        const int v = uint16_t(b.at(at) | b.at(at + 1) << 8);
+        at += 2;
+        return v;
+    }
+    int32_t i32() {
+        const int32_t v = Int32At(b, at);
+        at += 4;
+        return v;
+    }
+    float f32() {
+        const int32_t bits = i32();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    bool done() const { return at == b.size(); }
+};
 
 } // namespace hostlink_test

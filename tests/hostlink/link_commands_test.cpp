@@ -50,34 +50,6 @@ TEST(TimeCommands, AC6WithoutItsSixBytesLeavesTheClock) {
     EXPECT_NEAR(double(bench.qrv.world().instrumentTime()), double(before), 2.0);
 }
 
-// Reads the status block in the order the host expects it.
-struct StatusReader {
-    const Bytes& b;
-    size_t at = 0;
-    int u8() { return b.at(at++); }
-    int i16() {
-        const int v = int16_t(uint16_t(b.at(at) | b.at(at + 1) << 8));
-        at += 2;
-        return v;
-    }
-    int u16() {
-        const int v = uint16_t(b.at(at) | b.at(at + 1) << 8);
-        at += 2;
-        return v;
-    }
-    int32_t i32() {
-        const int32_t v = Int32At(b, at);
-        at += 4;
-        return v;
-    }
-    float f32() {
-        const int32_t bits = i32();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-};
-
 void ConfigureInstrument() {
     State.RadiometerType = 3;
     State.CalibrationFileStatus = 1;
@@ -130,7 +102,7 @@ TEST(StatusCommand, B2SendsEveryFieldInOrderAndThenClearsTheNoiseRequests) {
     ASSERT_TRUE(bench.serve());
     const auto messages = bench.peer.segmentedMessages();
     ASSERT_EQ(messages.size(), 1u);
-    StatusReader r{messages[0]};
+    ReplyReader r{messages[0]};
     EXPECT_EQ(r.u8(), 3);  // type
     EXPECT_EQ(r.u8(), 1);  // calibration file
     EXPECT_EQ(r.u8(), 1);  // second IRR
@@ -201,7 +173,7 @@ TEST(StatusCommand, B2AddsTheOptionalFieldsOfTheInstrumentsThatHaveThem) {
     ASSERT_TRUE(bench.serve());
     const auto messages = bench.peer.segmentedMessages();
     ASSERT_EQ(messages.size(), 1u);
-    StatusReader r{messages[0]};
+    ReplyReader r{messages[0]};
     r.at = 3;
     EXPECT_EQ(r.u8(), 0); // no motor drive: no mirror flag follows
     EXPECT_EQ(r.i32(), 0);
