@@ -10,21 +10,6 @@
 
 namespace {
 
-bool HasIntegrationTime(int i, int32_t selector) {
-    switch (i) {
-    case PRODUCT_ATN:
-    case PRODUCT_TPB:
-    case PRODUCT_BLB:
-        return selector >= PRODUCT_ON;
-    case PRODUCT_HKD:
-        return selector != 0;
-    case 5:
-        return false;
-    default:
-        return selector == PRODUCT_ON;
-    }
-}
-
 // A single frame whose fields all arrived.
 int32_t Complete(const UploadCursor& cursor) {
     return cursor.Short ? 0 : 1;

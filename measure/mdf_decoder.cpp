@@ -12,22 +12,6 @@ namespace {
 
 constexpr const char* DECODING_LOG_PATH = "C:\\QRV\\QRVDATA\\COM_READ.LOG";
 
-// Whether product i is followed by an integration time.
-bool HasIntegrationTime(int i, int32_t selector) {
-    switch (i) {
-    case PRODUCT_ATN:
-    case PRODUCT_TPB:
-    case PRODUCT_BLB:
-        return selector >= PRODUCT_ON;
-    case PRODUCT_HKD:
-        return selector != 0;
-    case 5:
-        return false;
-    default:
-        return selector == PRODUCT_ON;
-    }
-}
-
 void DecodeHeader(MdfReader& reader, std::FILE* log) {
     ReadMdfInts(reader, Mdf.Products, MDF_PRODUCTS);
     const int32_t* p = Mdf.Products;

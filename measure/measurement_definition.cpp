@@ -14,3 +14,18 @@ void ClearScanDefinitionArrays() {
     for (int32_t* table : {Mdf.FrameStartScan, Mdf.FrameStopScan, Mdf.FrameRepetitions})
         std::fill(table, table + MDF_MAX_FRAMES, 0);
 }
+
+bool HasIntegrationTime(int i, int32_t selector) {
+    switch (i) {
+    case PRODUCT_ATN:
+    case PRODUCT_TPB:
+    case PRODUCT_BLB:
+        return selector >= PRODUCT_ON;
+    case PRODUCT_HKD:
+        return selector != 0;
+    case 5:
+        return false;
+    default:
+        return selector == PRODUCT_ON;
+    }
+}

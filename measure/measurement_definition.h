@@ -33,6 +33,9 @@ constexpr int PRODUCT_BRT = 12;
 constexpr int PRODUCT_LV0 = 13; // copy of DetectorVoltageRecording
 constexpr int32_t PRODUCT_ON = 3;
 
+// Whether product i's selector is followed by an integration time in the definition file.
+bool HasIntegrationTime(int i, int32_t selector);
+
 constexpr int SCAN_CONSTANT_ANGLE = 0;
 constexpr int SCAN_GENERAL = 1;
 constexpr int SCAN_SATELLITE = 2;
