@@ -114,6 +114,9 @@ float VoltageToBrightnessTemp(int receiver, int channel, float volts);
 // Running averages of Gain and Tsys, per receiver flag.
 void ResetCalibrationAverages(int receiver1, int receiver2);
 void ResetGainAverages(int receiver1, int receiver2);
+// The header fields of a receiver calibrated now, in memory, and its channel flags rebuilt, as
+// saving a calibration leaves them.
+void MarkReceiverCalibrated(int receiver, InstrumentTime now, float pressure, float ln2Temp);
 
 // A factory calibration for a demo installation whose receivers are known: writes ABSCAL.CLB,
 // GAIN.DAT, TSYS.DAT and DELT.DAT (zeros) for the channels of the given radiometer type, every

@@ -9,9 +9,6 @@
 #include "devices/sensors.h"
 #include "hostlink/host_poll.h"
 
-namespace {
-
-// The header fields of a receiver calibrated now, in memory, and its channel flags rebuilt.
 void MarkReceiverCalibrated(int receiver, InstrumentTime now, float pressure, float ln2Temp) {
     CalibrationSet& c = Calibration;
     const int rx = receiver - 1;
@@ -24,6 +21,8 @@ void MarkReceiverCalibrated(int receiver, InstrumentTime now, float pressure, fl
     for (int ch = 0; ch < CHANNELS_PER_RECEIVER; ++ch)
         c.ChannelCalibrated[SlotOf(receiver, ch)] = ch < n ? 1 : 0;
 }
+
+namespace {
 
 void MarkReceiverNotCalibrated(int receiver, InstrumentTime now, float pressure, float ln2Temp) {
     CalibrationSet& c = Calibration;

@@ -100,20 +100,6 @@ int32_t ChannelCount(int receiver) {
     return n < 0 ? 0 : n > CHANNELS_PER_RECEIVER ? CHANNELS_PER_RECEIVER : n;
 }
 
-// The header of a receiver as saving the running absolute calibration would leave it.
-void MarkReceiverCalibratedNow(int receiver, InstrumentTime now, float pressure) {
-    CalibrationSet& c = Calibration;
-    const int rx = receiver - 1;
-    c.ReceiverCalibrated[rx] = 1;
-    c.CalibrationTime[rx] = now;
-    c.AirTempAtCalibration[rx] = Sensors.AirTemperature;
-    c.AirPressure[rx] = pressure;
-    c.LN2Temp[rx] = AbsCalParams.LN2BoilingTemp;
-    const int32_t n = ChannelCount(receiver);
-    for (int ch = 0; ch < CHANNELS_PER_RECEIVER; ++ch)
-        c.ChannelCalibrated[SlotOf(receiver, ch)] = ch < n ? 1 : 0;
-}
-
 } // namespace
 
 // Status byte, then (status 1) the summary. A file that can no longer be read as it was at
@@ -155,7 +141,8 @@ void CommandL6() {
         const float pressure =
             AbsCalParams.HostPressureGiven ? AbsCalParams.HostPressure : Sensors.MetPressure;
         for (int r = 1; r <= 2; ++r)
-            if (AbsCalParams.CalibrateReceiver[r - 1]) MarkReceiverCalibratedNow(r, now, pressure);
+            if (AbsCalParams.CalibrateReceiver[r - 1])
+                MarkReceiverCalibrated(r, now, pressure, AbsCalParams.LN2BoilingTemp);
     }
     uint8_t* out = HostLink.FrameBuffer;
     int32_t p = 0;
