@@ -1,4 +1,4 @@
-// Calibration procedures before they are built: a requested absolute calibration ends at once.
+// The absolute calibration before it is built: a requested calibration ends at once.
 #include "calib/calibrations.h"
 #include "core/console_screen.h"
 #include "core/state.h"
@@ -7,4 +7,3 @@ void RunAbsoluteCalibration() {
     State.OperatingMode = MODE_STANDBY;
     ShowOperatingMode();
 }
-void LoadDefaultTmrCoefficients() {}
