@@ -1,4 +1,4 @@
-// Measurement control, status and data poll, and the message ring: handlers not built yet; they take the command and do nothing.
+// Measurement control, status and data poll: handlers not built yet; they take the command and do nothing.
 #include "hostlink/command_handlers.h"
 
 void CommandA2() {}
@@ -8,13 +8,9 @@ void CommandF4() {}
 void CommandF5() {}
 void CommandF6() {}
 void CommandF9() {}
-void CommandI8() {}
-void CommandI9() {}
-void CommandIA() {}
 void CommandK1() {}
 void CommandK2() {}
 void CommandK3() {}
-void CommandL1() {}
 void CommandO1() {}
 void CommandO5() {}
 void CommandV3() {}
