@@ -5,6 +5,7 @@
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
 #include "calib/calibrations.h"
+#include "calib/operator_dialogue.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -55,4 +56,5 @@ void ResetProgramState() {
     Transfer = FileTransferState{};
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
+    Dialogue = OperatorDialogueState{};
 }
