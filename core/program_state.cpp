@@ -10,6 +10,7 @@
 #include "core/config/sensor_scaling.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
+#include "devices/azimuth.h"
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/rtc.h"
@@ -55,4 +56,5 @@ void ResetProgramState() {
     Transfer = FileTransferState{};
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
+    Azimuth = AzimuthState{};
 }
