@@ -11,6 +11,7 @@
 #include "core/config/sensor_scaling.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
+#include "devices/azimuth.h"
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/rtc.h"
@@ -57,4 +58,5 @@ void ResetProgramState() {
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
+    Azimuth = AzimuthState{};
 }
