@@ -162,14 +162,14 @@ TEST_F(IntegrateMeasurementTest, DeadBoardEndsTheNoiseCheckAndKeepsTheTemperatur
 
 class DickeIntegrationTest : public IntegrateMeasurementTest {
   protected:
-    void StartDicke() {
+    void StartDicke(int type = 3) {
         sim.world().scenario.put("radiometer.dicke", 1);
         for (int r = 1; r <= 2; ++r)
             for (int c = 0; c < 7; ++c)
                 sim.world().scenario.put(
                     "receivers." + std::to_string(r) + ".Alpha." + std::to_string(c), 0.05);
         HwConfig.DickeSwitching = 1;
-        Start(3);
+        Start(type);
         for (int i = 0; i < 14; ++i) {
             const int r = i < 7 ? 1 : 2;
             Calibration.DelT[i] = float(True(r, "dicke_offset", i % 7));
@@ -199,6 +199,17 @@ TEST_F(DickeIntegrationTest, ThreePhasesGiveGainTsysAndTheScene) {
     EXPECT_TRUE(State.StatusWord & STATUS_NOISE_DIODE_RX1);
     EXPECT_TRUE(State.StatusWord & STATUS_NOISE_DIODE_RX2);
     EXPECT_FALSE(State.StatusWord & STATUS_NOISE_ON_CYCLE);
+}
+
+// Receiver 1's second channel takes its reference from the second housing, which is warmer
+// than the first here.
+TEST_F(DickeIntegrationTest, ADualHousingTypeMeasuresTheSceneInBothChannels) {
+    sim.world().scenario.put("sensors.receiver_temperature.0", 300.0);
+    sim.world().scenario.put("sensors.receiver_temperature.1", 315.0);
+    StartDicke(4);
+    ASSERT_EQ(State.ChannelCountRx1, 2);
+    IntegrateMeasurementDicke(tb1, tb2, 1);
+    ExpectSceneTemperatures(tb1, tb2, 250.0, 0.5);
 }
 
 TEST_F(DickeIntegrationTest, NoiseOnIntegrationLeavesTheDickeSwitchOff) {
