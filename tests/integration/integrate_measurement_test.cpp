@@ -135,6 +135,17 @@ TEST_F(IntegrateMeasurementTest, NoiseOnIntegrationSeesSceneAndDiode) {
     }
 }
 
+// Only receiver 2 is checked; receiver 1 has no evaluation of its own in a noise-on cycle, so
+// its bit is cleared rather than left from an earlier cycle.
+TEST_F(IntegrateMeasurementTest, NoiseOnIntegrationClearsTheBitOfAReceiverTheCheckLeftOut) {
+    HwConfig.NoiseSwitchingRec1 = 1;
+    Start(3);
+    SetStatusBits(STATUS_NOISE_DIODE_RX1 | STATUS_NOISE_DIODE_RX2, 1);
+    IntegrateWithNoiseOn(tb1, tb2, 1);
+    EXPECT_FALSE(State.StatusWord & STATUS_NOISE_DIODE_RX1);
+    EXPECT_TRUE(State.StatusWord & STATUS_NOISE_DIODE_RX2);
+}
+
 TEST_F(IntegrateMeasurementTest, InverseBiasParksTheDiodesOn) {
     HwConfig.InverseNoiseBias = 1;
     Start(3);
