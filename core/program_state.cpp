@@ -17,6 +17,7 @@
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
+#include "hostlink/command_dispatch.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
@@ -59,4 +60,5 @@ void ResetProgramState() {
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
+    Dispatch = CommandDispatchState{};
 }
