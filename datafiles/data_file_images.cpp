@@ -6,6 +6,7 @@
 #include "datafiles/storage.h"
 #include "devices/gps.h"
 #include "measure/measurement_definition.h"
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -197,7 +198,7 @@ int32_t DataKindOfExtension(const char* extension) {
     for (int32_t k = 0; k < DATA_KIND_COUNT; ++k) {
         const char* a = extension;
         const char* b = EXTENSIONS[k];
-        while (*a && *b && (*a & ~0x20) == *b)
+        while (*a && *b && std::toupper(static_cast<unsigned char>(*a)) == *b)
             ++a, ++b;
         if (*a == '\0' && *b == '\0') return k;
     }
