@@ -14,3 +14,7 @@ extern DataFileState DataFiles;
 void CreateDataDirectories();
 void RotateContainers();
 void StoreOpenDataFiles();
+// Deletes all main and second containers; polls the host after each deletion.
+void DeleteAllData();
+// Deletes the plain files among the chosen entries (indices) of the host's name table.
+void DeleteListedFiles(const int32_t* indices, int32_t count);
