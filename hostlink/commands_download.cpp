@@ -9,14 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-FileTransferState Transfer;
-
 namespace {
-
-void CloseTransferFile() {
-    if (Transfer.TransferFile) FileClose(Transfer.TransferFile);
-    Transfer.TransferFile = nullptr;
-}
 
 // Opens TransferPath for reading; returns its length in bytes (0 when it cannot be opened).
 int32_t OpenPlainFile() {
@@ -38,7 +31,9 @@ int32_t OpenPlainFile() {
 void CommandG4() {
     State.HousekeepingEnabled = 0;
     // One transfer file at a time: a file left open by an earlier transfer is closed here, so
-    // that a host that never sends G5 cannot use up the file handles.
+    // that a host that never sends G5 cannot use up the file handles, and an upload the host
+    // left unfinished is abandoned.
+    AbandonUpload();
     CloseTransferFile();
 
     int32_t size = 0;
@@ -47,7 +42,8 @@ void CommandG4() {
     const void* end = parameters > 1 ? std::memchr(p + 1, '\0', size_t(parameters - 1)) : nullptr;
     if (end) {
         const char* name = reinterpret_cast<const char*>(p + 1);
-        if (std::strncmp(name, "M:", 2) == 0) {
+        const int32_t kind = ClassifyHostFileName(name);
+        if (kind == HOST_NAME_STORED) {
             // Stored data files live in the data containers, which this program does not keep
             // yet: the size is 0 and nothing is opened.
             std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%.*s", TRANSFER_PATH_SIZE - 1,
