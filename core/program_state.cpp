@@ -19,6 +19,7 @@
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
+#include "hostlink/sun_scan.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
@@ -57,4 +58,5 @@ void ResetProgramState() {
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
     Azimuth = AzimuthState{};
+    SunScan = SunScanState{};
 }
