@@ -21,6 +21,7 @@
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
+#include "hostlink/sun_scan.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
@@ -61,4 +62,5 @@ void ResetProgramState() {
     Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
     Dispatch = CommandDispatchState{};
+    SunScan = SunScanState{};
 }
