@@ -14,6 +14,9 @@ uint8_t PortIn(uint16_t port);
 void CalibrateDelay();
 void DelayMs(int n);
 void DelayServicingHost(int n);
+// The computer's own time of day in hundredths of a second since midnight (0..8639999); it
+// times the angle estimates of moving mirrors.
+int32_t TimeOfDayHundredths();
 
 // Free space of drive C: in KB.
 int FreeDiskKB();
@@ -48,9 +51,9 @@ int MakeDirectory(const char* dosPath);
 int SetReadOnly(const char* dosPath, bool readOnly);
 
 struct DirEntry {
-    char name[64];     // the name as stored
-    uint32_t size;     // bytes
-    int32_t modified;  // seconds since 1970 (host file time)
+    char name[64];    // the name as stored
+    uint32_t size;    // bytes
+    int32_t modified; // seconds since 1970 (host file time)
     bool directory;
     bool readOnly;
 };
