@@ -10,6 +10,7 @@
 #include "core/config/sensor_scaling.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
+#include "devices/azimuth.h"
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/rtc.h"
@@ -21,6 +22,8 @@
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
+#include "measure/run_records.h"
+#include "measure/scan_state.h"
 
 InstrumentState State;
 
@@ -55,4 +58,8 @@ void ResetProgramState() {
     Transfer = FileTransferState{};
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
+    CalActivity = CalibrationActivityState{};
+    RunRecords = RunRecordState{};
+    Scan = ScanState{};
+    Azimuth = AzimuthState{};
 }

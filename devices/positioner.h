@@ -24,6 +24,16 @@ struct PositionerState {
     float CurrentElevation = 0.0f;
     float CurrentIrrAngle = 0.0f;
     float CurrentExtAngle = 0.0f;
+    // 1 while PointTo moves and the host is to see the new position; the data poll clears it.
+    int32_t AckWait = 0;
+    // PointTo reports each move and waits after azimuth moves for the host's acknowledgement.
+    int32_t HostAckAzimuth = 0;
+    float RequestedElevation = 0.0f;
+    float RequestedAzimuth = 0.0f;
+    // Angles x 100 reported to the host; estimated while a drive moves.
+    int16_t ReportedElevation = 0;
+    int16_t ReportedIrr = 0;
+    int16_t ReportedExtAxis = 0;
 };
 
 extern PositionerState Positioner;
@@ -34,3 +44,4 @@ int32_t ReferenceExtAxis();
 int32_t ReferenceIrr();
 int32_t ReadElevationEncoder();
 int32_t MoveElevationAndWait(int mode, int direction, int steps);
+void PointTo(float azimuth, float elevation);
