@@ -25,6 +25,8 @@
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
+#include "measure/run_records.h"
+#include "measure/scan_state.h"
 
 InstrumentState State;
 
@@ -63,4 +65,7 @@ void ResetProgramState() {
     Azimuth = AzimuthState{};
     Dispatch = CommandDispatchState{};
     SunScan = SunScanState{};
+    CalActivity = CalibrationActivityState{};
+    RunRecords = RunRecordState{};
+    Scan = ScanState{};
 }
