@@ -12,6 +12,8 @@ struct FileTransferState {
     // Bytes of an upload collected but not yet written, and whether its target is open.
     int32_t UploadCount = 0;
     int32_t UploadOpen = 0;
+    // Bytes of a stored data file left to read from its container; -1 for a plain file.
+    int32_t Remaining = -1;
 };
 
 extern FileTransferState Transfer;
