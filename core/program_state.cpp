@@ -18,6 +18,7 @@
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
 #include "hostlink/command_dispatch.h"
+#include "devices/weather_station.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
@@ -68,4 +69,5 @@ void ResetProgramState() {
     CalActivity = CalibrationActivityState{};
     RunRecords = RunRecordState{};
     Scan = ScanState{};
+    WeatherStation = WeatherStationState{};
 }
