@@ -17,9 +17,11 @@
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
+#include "hostlink/command_dispatch.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
+#include "hostlink/sun_scan.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
@@ -59,4 +61,6 @@ void ResetProgramState() {
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
+    Dispatch = CommandDispatchState{};
+    SunScan = SunScanState{};
 }
