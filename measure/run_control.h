@@ -16,8 +16,6 @@ constexpr uint16_t RECORD_CONTINUOUS_SCAN = 0x2000;
 constexpr uint16_t RECORD_AZIMUTH_SWEEP = 0x4000;
 constexpr uint16_t RECORD_DETECTOR_VOLTAGES = 0x8000;
 
-// Free space of drive C: below which no data files are begun, KB.
-constexpr int32_t STORAGE_MINIMUM_KB = 10000;
 // The shortest run that a stop time can give, s.
 constexpr int32_t MINIMUM_RUN_SECONDS = 100;
 
