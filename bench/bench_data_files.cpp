@@ -1,0 +1,148 @@
+// Data file figures:
+//   - bytes stored per simulated hour for a typical definition: BRT, MET and HKD records every
+//     second, without and with detector-voltage (LV0) recording, for 7 + 7 channels, one IRR;
+//   - host-observed download throughput of a 1 MB stored file at 115200 baud in both cable
+//     modes (a simulated host in the simulator's virtual time), as a fraction of the
+//     protocol's own maximum: the bytes of the T2 replies over the line time of the frames
+//     that carry them, handshakes included.
+//
+// bench_data_files [--megabytes N]
+#include "acq/integration.h"
+#include "core/main_loop.h"
+#include "datafiles/data_files.h"
+#include "datafiles/storage.h"
+#include "hostlink/host_link.h"
+#include "tests/hostlink/link_bench.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace hostlink_test;
+
+void TypicalLayout() {
+    const float rx1[] = {22.24f, 23.04f, 23.84f, 25.44f, 26.24f, 27.84f, 31.4f};
+    const float rx2[] = {51.26f, 52.28f, 53.86f, 54.94f, 56.66f, 57.3f, 58.0f};
+    State.ChannelCountRx1 = State.ChannelCountRx2 = 7;
+    for (int c = 0; c < 7; ++c) {
+        State.Receiver1Frequencies[c] = State.SortedFrequencies[c] = rx1[c];
+        State.Receiver2Frequencies[c] = State.SortedFrequencies[7 + c] = rx2[c];
+    }
+    State.DistinctChannelCount = 14;
+    SortChannels();
+    State.IrrCount = 1;
+    State.RadiometerType = 3;
+    DataFiles.HkdMask = 0x2F; // position, temperatures, stability, disk, status
+    DataFiles.SensorByte = 0;
+}
+
+int64_t ContainerBytes(test::SimInstrument& qrv) {
+    int64_t n = 0;
+    for (const char* k : {"LV0", "HKD", "MET", "IRT", "BRT", "BLB"})
+        for (const char* suffix : {".DAT", ".FN"})
+            n += int64_t(qrv.readFile(std::string("QRV/QRVDATA/") + k + "/" + k + suffix).size());
+    return n;
+}
+
+void BytesPerHour(bool lv0) {
+    test::SimInstrument qrv;
+    qrv.world().scenario.put("disk.free_kb", 2000000);
+    State.DiskLimitOnClose = 921000;
+    CreateDataDirectories();
+    TypicalLayout();
+    std::strcpy(DataFiles.CurrentFileName, "26121806");
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t kind : {DATA_KIND_BRT, DATA_KIND_MET, DATA_KIND_HKD})
+        BeginDataFile(kind);
+    if (lv0) BeginDataFile(DATA_KIND_LV0);
+    float values[BLB_DATA_VALUES] = {};
+    for (int s = 0; s < 3600; ++s) {
+        for (int c = 0; c < 15; ++c)
+            values[c] = 200.0f + float((s + c) % 90);
+        AppendBrtRecord(values, s, 0);
+        AppendMetRecord(values, s, 0);
+        AppendHkdRecord(s);
+        if (lv0) {
+            Integration.Level0Time = s;
+            AppendLv0Record();
+        }
+    }
+    StoreOpenDataFiles();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("one hour, BRT + MET + HKD each second%s: %lld bytes stored (%.1f MB per day); "
+                "written and stored in %.1f ms\n",
+                lv0 ? " + LV0" : "", static_cast<long long>(ContainerBytes(qrv)),
+                double(ContainerBytes(qrv)) * 24 / 1e6, seconds * 1000);
+}
+
+struct Download : LinkBench {
+    explicit Download(test::Cable cable) : LinkBench(cable) {}
+    void exchange(const test::Bytes& command, int replies) {
+        peer.sendCommand(command, replies);
+        if (!serve(3600 * S)) {
+            std::fprintf(stderr, "the exchange did not end\n");
+            std::exit(1);
+        }
+    }
+};
+
+void Throughput(test::Cable cable, int32_t size) {
+    Download bench(cable);
+    bench.qrv.world().scenario.put("disk.free_kb", 2000000);
+    CreateDataDirectories();
+    std::string content(size_t(size), '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + i / 251);
+    StoreDataFile("BIG.BRT", reinterpret_cast<const uint8_t*>(content.data()), size);
+    ListDataDirectory();
+
+    const std::string name = "M:BIG.BRT";
+    test::Bytes open{0};
+    open.insert(open.end(), name.begin(), name.end());
+    open.push_back(0);
+    const uint64_t start = bench.now();
+    bench.exchange(Command('G', '4', open), 1);
+
+    const size_t framesBefore = bench.peer.rawFrames.size();
+    const size_t handshakesBefore = bench.peer.chunkReplies.size() + bench.peer.repliesSent.size();
+    int64_t got = 0, blocks = 0;
+    while (got < size) {
+        bench.exchange(Command('T', '2', {uint8_t(MAX_FRAME_DATA)}), 1);
+        got += int64_t(bench.peer.frames.back().size());
+        ++blocks;
+    }
+    const uint64_t end = bench.now();
+    bench.exchange(Command('G', '5'), 0);
+
+    // Line bytes of the exchanges: the host's T2 frames, the instrument's reply frames and, on
+    // the two-wire cable, the one-byte handshake replies of both sides.
+    int64_t lineBytes = blocks * int64_t(test::HostFrame(Command('T', '2', {251})).size());
+    for (size_t i = framesBefore; i < bench.peer.rawFrames.size(); ++i)
+        lineBytes += int64_t(bench.peer.rawFrames[i].size());
+    lineBytes +=
+        int64_t(bench.peer.chunkReplies.size() + bench.peer.repliesSent.size() - handshakesBefore);
+    const double maximum = double(got) / (double(lineBytes) * 10.0 / 115200.0);
+    const double observed = double(got) / (double(end - start) / 1e9);
+    std::printf("%s-wire cable: %lld bytes in %.1f s virtual: %.0f bytes/s, protocol maximum "
+                "%.0f bytes/s, %.1f %% of it (line 11520 bytes/s)\n",
+                cable == test::Cable::SixWire ? "six" : "two", static_cast<long long>(got),
+                double(end - start) / 1e9, observed, maximum, 100.0 * observed / maximum);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double megabytes = 1.0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::atof(argv[i + 1]);
+    BytesPerHour(false);
+    BytesPerHour(true);
+    const int32_t size = int32_t(megabytes * 1024 * 1024);
+    Throughput(test::Cable::SixWire, size);
+    Throughput(test::Cable::TwoWire, size);
+    return 0;
+}
