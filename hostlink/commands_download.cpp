@@ -10,15 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-FileTransferState Transfer;
-
 namespace {
-
-void CloseTransferFile() {
-    if (Transfer.TransferFile) FileClose(Transfer.TransferFile);
-    Transfer.TransferFile = nullptr;
-    Transfer.Remaining = -1;
-}
 
 // Opens TransferPath for reading; returns its length in bytes (0 when it cannot be opened).
 int32_t OpenPlainFile() {
@@ -57,7 +49,9 @@ int32_t OpenStoredFile(const char* name) {
 void CommandG4() {
     State.HousekeepingEnabled = 0;
     // One transfer file at a time: a file left open by an earlier transfer is closed here, so
-    // that a host that never sends G5 cannot use up the file handles.
+    // that a host that never sends G5 cannot use up the file handles, and an upload the host
+    // left unfinished is abandoned.
+    AbandonUpload();
     CloseTransferFile();
 
     int32_t size = 0;
