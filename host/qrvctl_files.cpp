@@ -76,7 +76,8 @@ class ProgressLine {
 
 // Downloads one listed name into dir. The bytes go to a temporary file first, which takes the
 // final name only when the whole file has arrived.
-void DownloadInto(QrvctlSession& session, const std::string& name, const fs::path& dir) {
+void DownloadInto(QrvctlSession& session, const std::string& name, const fs::path& dir,
+                  int64_t listedSize = -1) {
     const std::string local = LocalFileName(name);
     if (local.empty()) throw UsageError("'" + name + "' cannot name a local file");
     ProgressLine progress(local);
@@ -87,6 +88,10 @@ void DownloadInto(QrvctlSession& session, const std::string& name, const fs::pat
     } catch (const LinkError& e) {
         throw LinkError("download of " + name + " failed: " + e.what());
     }
+    if (listedSize >= 0 && int64_t(content.size()) != listedSize)
+        throw LinkError("download of " + name + " failed: the instrument sent " +
+                        std::to_string(content.size()) + " bytes of the " +
+                        std::to_string(listedSize) + " it listed");
     const fs::path target = dir / local;
     const fs::path partial = dir / ("." + local + ".part");
     {
@@ -126,7 +131,7 @@ int Download(QrvctlSession& session, const std::vector<std::string>& args) {
             DownloadInto(session, name, dir);
         return 0;
     }
-    int skipped = 0;
+    int skipped = 0, failed = 0;
     for (const ListedFile& f : ListFiles(session.client(), 0)) {
         const std::string local = LocalFileName(f.name);
         if (local.empty()) continue;
@@ -136,10 +141,17 @@ int Download(QrvctlSession& session, const std::vector<std::string>& args) {
             ++skipped;
             continue;
         }
-        DownloadInto(session, f.name, dir);
+        try {
+            DownloadInto(session, f.name, dir, f.size);
+        } catch (const LinkError& e) {
+            // The others are still fetched; the failed one left no file under its name.
+            std::cerr << "qrvctl download: " << e.what() << "\n";
+            ++failed;
+        }
     }
     session.out() << skipped << " already there\n";
-    return 0;
+    if (failed) session.out() << failed << " failed\n";
+    return failed ? 1 : 0;
 }
 
 std::string CsvField(const std::string& text) {
