@@ -1,9 +1,12 @@
-// qrvctl against the instrument on the simulator, paced to wall time: files stored by the
-// writers are listed as "M:" names, fetched byte for byte by `download --all` and decoded.
+// qrvctl against the instrument on the simulator: after a measurement run (in fast mode) the
+// clock follows wall time, and the files the run stored are listed as "M:" names, fetched byte
+// for byte by `download --all` and decoded.
 #include "core/state.h"
 #include "datafiles/data_files.h"
 #include "datafiles/storage.h"
 #include "host/data_file_reader.h"
+#include "host/lib/mdf_builder.h"
+#include "measure/measurement_files.h"
 #include "platform/platform_setup.h"
 #include "tests/support/process.h"
 #include "tests/support/sim_instrument.h"
@@ -22,25 +25,22 @@ std::span<const uint8_t> Span(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// Stores BRT, HKD and MET files as a measurement would, in the instrument's own thread.
-void StoreSomeFiles() {
-    DataFiles.HkdMask = 0x2B;
-    for (int period = 0; period < 2; ++period) {
-        std::snprintf(DataFiles.CurrentFileName, sizeof DataFiles.CurrentFileName, "2612180%d",
-                      period);
-        for (int32_t kind : {DATA_KIND_BRT, DATA_KIND_HKD, DATA_KIND_MET})
-            BeginDataFile(kind);
-        for (int r = 0; r < 3 + period; ++r) {
-            float values[MAX_CHANNELS + 1];
-            for (int i = 0; i < MAX_CHANNELS; ++i)
-                values[i] = 250.0f + float(r + i);
-            values[State.ChannelCountRx1 + State.ChannelCountRx2] = PackAngles(30.0f, 180.0f);
-            AppendBrtRecord(values, State.CurrentTime + r, 0);
-            AppendHkdRecord(State.CurrentTime + r);
-            AppendMetRecord(values, State.CurrentTime + r, 0);
-        }
-        StoreOpenDataFiles();
-    }
+// A definition of twenty seconds at the zenith that records brightness temperatures,
+// meteorology and housekeeping every second.
+void InstallRun(test::SimInstrument& qrv) {
+    const qrvhost::MdfDescription d = qrvhost::ParseMdfDescription(nlohmann::json::parse(R"json({
+      "Name": "e2e.mdf",
+      "Products": [0, 0, 0, 43, 0, 0, 0, 0, 0, 3, 0, 0, 3],
+      "IntegrationTimes": {"HKD": 1, "MET": 1, "BRT": 1},
+      "DataFileName": "E2ERUN",
+      "UtcFlag": 1, "TerminationMode": 0, "StopMode": 0, "Duration": 20,
+      "StoreData": 1, "AutonomousOperation": 1, "ScanMode": 0, "ConstantAngle": 90.0
+    })json"));
+    const qrvhost::Bytes file = qrvhost::BuildMdfFile(d);
+    qrv.writeFile("QRV/MDF1", std::string(file.begin(), file.end()));
+    Batch.MdfCount = 1;
+    std::strcpy(Batch.MdfNames[0], "e2e.mdf");
+    WriteMdfNames();
 }
 
 TEST(StoredFilesEndToEnd, FilesListsDownloadsAllByteForByteAndDecodes) {
@@ -49,16 +49,26 @@ TEST(StoredFilesEndToEnd, FilesListsDownloadsAllByteForByteAndDecodes) {
         test::SimInstrument qrv;
         qrv.writeMinimalInstallation(3);
         qrv.writeFile("QRV/QRVDATA/NOTE.TXT", "plain file beside the containers");
-        qrv.world().clock.setSpeed(sim::Speed::Realtime);
         ASSERT_EQ(qrv.world().openHostLink("rfc2217://127.0.0.1:0", "", cableName), "");
         const std::string url = qrv.world().hostLinkUrl();
+        InstallRun(qrv);
+        // The run goes in fast mode; once it has stored its files, the clock follows wall time
+        // for the host.
+        qrv.world().clock.setSpeed(sim::Speed::Fast);
         std::atomic<bool> stored{false};
-        bool started = false;
+        bool requested = false, running = false;
         qrv.world().clock.addServiceHook([&] {
-            if (started || platform::RowWriteCount(20) == 0) return;
-            started = true;
-            StoreSomeFiles();
-            stored = true;
+            if (stored || platform::RowWriteCount(20) == 0) return;
+            if (!requested) {
+                requested = true;
+                Batch.BatchRepetitions = 1;
+                State.OperatingMode = MODE_MEASUREMENT_REQUESTED;
+            }
+            if (State.OperatingMode == MODE_RUNNING) running = true;
+            if (running && State.OperatingMode == MODE_STANDBY) {
+                qrv.world().clock.setSpeed(sim::Speed::Realtime);
+                stored = true;
+            }
         });
         int status = -1;
         std::thread instrument([&] { status = qrv.runMain(); });
@@ -79,9 +89,8 @@ TEST(StoredFilesEndToEnd, FilesListsDownloadsAllByteForByteAndDecodes) {
         std::vector<std::string> names;
         for (const auto& f : listed)
             names.push_back(f["name"]);
-        EXPECT_EQ(names, (std::vector<std::string>{"NOTE.TXT", "M:26121800.HKD", "M:26121801.HKD",
-                                                   "M:26121800.MET", "M:26121801.MET",
-                                                   "M:26121800.BRT", "M:26121801.BRT"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"NOTE.TXT", "M:E2ERUN.HKD", "M:E2ERUN.MET",
+                                                   "M:E2ERUN.BRT"}));
 
         const std::string dir = test::MakeTempDir("download");
         const test::RunResult all = qrvctl({"download", "--all", dir});
@@ -90,7 +99,7 @@ TEST(StoredFilesEndToEnd, FilesListsDownloadsAllByteForByteAndDecodes) {
             const std::string base = std::string("QRV/QRVDATA/") + kind + "/" + kind;
             const std::string data = qrv.readFile(base + ".DAT");
             const auto entries = qrvhost::ParseFileList(Span(qrv.readFile(base + ".FN")));
-            ASSERT_EQ(entries.size(), 2u);
+            ASSERT_EQ(entries.size(), 1u);
             for (const auto& e : entries)
                 EXPECT_EQ(test::ReadHostFile(dir + "/" + e.name),
                           data.substr(size_t(e.offset), size_t(e.size)))
@@ -100,15 +109,17 @@ TEST(StoredFilesEndToEnd, FilesListsDownloadsAllByteForByteAndDecodes) {
         // A second run finds everything there already.
         const test::RunResult again = qrvctl({"download", "--all", dir});
         ASSERT_EQ(again.status, 0) << again.err;
-        EXPECT_NE(again.out.find("7 already there"), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find("4 already there"), std::string::npos) << again.out;
 
         const test::RunResult decoded =
-            test::Run(test::QrvctlBinary(), {"decode", dir + "/26121801.BRT", "--csv"});
+            test::Run(test::QrvctlBinary(), {"decode", dir + "/E2ERUN.BRT", "--csv"});
         ASSERT_EQ(decoded.status, 0) << decoded.err;
         EXPECT_EQ(decoded.out.rfind("time,rain,Tb ", 0), 0u) << decoded.out;
-        EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 5);
+        const auto brt = qrvhost::ParseDataFile(Span(test::ReadHostFile(dir + "/E2ERUN.BRT")));
+        EXPECT_GE(brt.samples, 15);
+        EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), brt.samples + 1);
         EXPECT_NE(decoded.out.find("Z,0,"), std::string::npos) << decoded.out;
-        EXPECT_NE(decoded.out.find(",30,180\n"), std::string::npos) << decoded.out;
+        EXPECT_NE(decoded.out.find(",90,0\n"), std::string::npos) << decoded.out;
 
         platform::RequestTerminate();
         instrument.join();
