@@ -62,7 +62,9 @@ void ListDataDirectory() {
         while (NextFileListEntry(&reader, &entry)) {
             char listed[NAME_TABLE_NAME_BYTES + FILE_LIST_NAME_BYTES];
             std::snprintf(listed, sizeof listed, "M:%s", entry.Name);
-            if (ClassifyHostFileName(listed) == HOST_NAME_STORED) AddName("", listed);
+            // Only names the host can ask for again: a stored name of this container's kind.
+            if (ClassifyHostFileName(listed) == HOST_NAME_STORED && StoredKind(entry.Name) == kind)
+                AddName("", listed);
         }
         CloseFileList(&reader);
     }
