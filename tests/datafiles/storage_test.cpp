@@ -279,3 +279,35 @@ TEST(Storage, StartUpCreatesTheSixSubdirectoriesAndTheTickWatchesTheDisk) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace datafiles_test;
+
+std::string Entry(const std::string& name, int32_t offset, int32_t size) {
+    std::string e;
+    auto put = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            e += char(uint32_t(v) >> (8 * i));
+    };
+    put(int32_t(name.size() + 1));
+    e += name;
+    e += '\0';
+    put(offset);
+    put(size);
+    return e;
+}
+
+TEST(Listing, StoredNamesWithoutTheContainersExtensionAreNotListed) {
+    DataFileBench bench;
+    std::string list("\x04\0\0\0", 4);
+    list += Entry("NOEXT", 0, 1) + Entry("A.HKD", 1, 1) + Entry("B.BRT", 2, 1) + Entry("C.", 3, 1);
+    bench.qrv.writeFile("QRV/QRVDATA/BRT/BRT.FN", std::string(list.data(), list.size()));
+    bench.qrv.writeFile("QRV/QRVDATA/BRT/BRT.DAT", "abcd");
+    ListDataDirectory();
+    EXPECT_EQ(bench.listing(), std::vector<std::string>{"M:B.BRT"});
+    EXPECT_EQ(StoredFileSize("M:B.BRT"), 1);
+    EXPECT_EQ(StoredFileSize("M:A.HKD"), 0);
+}
+
+} // namespace
