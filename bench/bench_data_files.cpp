@@ -1,17 +1,22 @@
 // Data file figures:
 //   - bytes stored per simulated hour for a typical definition: BRT, MET and HKD records every
-//     second, without and with detector-voltage (LV0) recording, for 7 + 7 channels, one IRR;
+//     second, without and with detector-voltage (LV0) recording; once from the writers alone
+//     (7 + 7 channels, one IRR) and once from a measurement run on the simulator (radiometer
+//     type 3, run for --run-seconds of virtual time and scaled to the hour);
 //   - host-observed download throughput of a 1 MB stored file at 115200 baud in both cable
 //     modes (a simulated host in the simulator's virtual time), as a fraction of the
 //     protocol's own maximum: the bytes of the T2 replies over the line time of the frames
 //     that carry them, handshakes included.
 //
-// bench_data_files [--megabytes N]
+// bench_data_files [--megabytes N] [--run-seconds N]
 #include "acq/integration.h"
 #include "core/main_loop.h"
 #include "datafiles/data_files.h"
 #include "datafiles/storage.h"
+#include "host/lib/mdf_builder.h"
 #include "hostlink/host_link.h"
+#include "measure/measurement_files.h"
+#include "platform/platform_setup.h"
 #include "tests/hostlink/link_bench.h"
 #include <chrono>
 #include <cstdio>
@@ -79,6 +84,44 @@ void BytesPerHour(bool lv0) {
                 double(ContainerBytes(qrv)) * 24 / 1e6, seconds * 1000);
 }
 
+void BytesPerHourOfARun(bool lv0, int seconds) {
+    test::SimInstrument qrv(R"({"disk": {"free_kb": 2000000}})");
+    qrv.writeMinimalInstallation(3);
+    nlohmann::json d = nlohmann::json::parse(R"json({
+      "Name": "bench.mdf", "Products": [0, 0, 0, 43, 0, 0, 0, 0, 0, 3, 0, 0, 3],
+      "IntegrationTimes": {"HKD": 1, "MET": 1, "BRT": 1}, "DataFileName": "BENCH",
+      "UtcFlag": 1, "TerminationMode": 0, "StopMode": 0,
+      "StoreData": 1, "AutonomousOperation": 1, "ScanMode": 0, "ConstantAngle": 90.0
+    })json");
+    d["Duration"] = seconds;
+    d["DetectorVoltageRecording"] = lv0 ? 1 : 0;
+    const qrvhost::Bytes file = qrvhost::BuildMdfFile(qrvhost::ParseMdfDescription(d));
+    qrv.writeFile("QRV/MDF1", std::string(file.begin(), file.end()));
+    Batch.MdfCount = 1;
+    std::strcpy(Batch.MdfNames[0], "bench.mdf");
+    WriteMdfNames();
+    bool requested = false, running = false;
+    qrv.world().clock.addServiceHook([&] {
+        if (qrv.startUpEnd() == 0) return;
+        if (!requested) {
+            requested = true;
+            Batch.BatchRepetitions = 1;
+            State.OperatingMode = MODE_MEASUREMENT_REQUESTED;
+        }
+        if (State.OperatingMode == MODE_RUNNING) running = true;
+        if (running && State.OperatingMode == MODE_STANDBY) platform::PushKey('q');
+    });
+    const auto start = std::chrono::steady_clock::now();
+    qrv.runMain();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double perHour = double(ContainerBytes(qrv)) * 3600.0 / double(seconds);
+    std::printf("measurement run of %d s (type 3, BRT + MET + HKD%s): %lld bytes stored, "
+                "%.0f bytes per hour (%.1f MB per day); %.1f s of wall time\n",
+                seconds, lv0 ? " + LV0" : "", static_cast<long long>(ContainerBytes(qrv)), perHour,
+                perHour * 24 / 1e6, wall);
+}
+
 struct Download : LinkBench {
     explicit Download(test::Cable cable) : LinkBench(cable) {}
     void exchange(const test::Bytes& command, int replies) {
@@ -137,10 +180,15 @@ void Throughput(test::Cable cable, int32_t size) {
 
 int main(int argc, char** argv) {
     double megabytes = 1.0;
-    for (int i = 1; i + 1 < argc; ++i)
+    int runSeconds = 3600;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--run-seconds") == 0) runSeconds = std::atoi(argv[i + 1]);
+    }
     BytesPerHour(false);
     BytesPerHour(true);
+    BytesPerHourOfARun(false, runSeconds);
+    BytesPerHourOfARun(true, runSeconds);
     const int32_t size = int32_t(megabytes * 1024 * 1024);
     Throughput(test::Cable::SixWire, size);
     Throughput(test::Cable::TwoWire, size);
