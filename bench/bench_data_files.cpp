@@ -8,21 +8,31 @@
 //     protocol's own maximum: the bytes of the T2 replies over the line time of the frames
 //     that carry them, handshakes included.
 //
-// bench_data_files [--megabytes N] [--run-seconds N]
+//   - with --paced QRV: the same download as qrvctl's library sees it against the qrv program
+//     paced to wall time over RFC 2217 on loopback.
+//
+// bench_data_files [--megabytes N] [--run-seconds N] [--paced PATH-TO-QRV]
 #include "acq/integration.h"
 #include "core/main_loop.h"
 #include "datafiles/data_files.h"
 #include "datafiles/storage.h"
+#include "host/file_transfer_client.h"
 #include "host/lib/mdf_builder.h"
+#include "host/transport_url.h"
 #include "hostlink/host_link.h"
 #include "measure/measurement_files.h"
 #include "platform/platform_setup.h"
 #include "tests/hostlink/link_bench.h"
+#include "tests/support/process.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -133,7 +143,81 @@ struct Download : LinkBench {
     }
 };
 
-void Throughput(test::Cable cable, int32_t size) {
+// The file list of one file of `size` bytes at offset 0.
+std::string OneEntryList(const std::string& name, int32_t size) {
+    std::string l;
+    auto put = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            l += char(uint32_t(v) >> (8 * i));
+    };
+    put(1);
+    put(int32_t(name.size() + 1));
+    l += name;
+    l += '\0';
+    put(0);
+    put(size);
+    return l;
+}
+
+double PacedThroughput(const std::string& qrv, const std::string& cable, int32_t size) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("qrv-bench-files-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    if (test::Run(qrv, {"--seed", "3", "--root", root.string()}).status != 0) return 0;
+    fs::create_directories(root / "QRV/QRVDATA/BRT");
+    {
+        std::ofstream data(root / "QRV/QRVDATA/BRT/BRT.DAT", std::ios::binary);
+        for (int32_t i = 0; i < size; ++i)
+            data.put(char(i * 7));
+        std::ofstream list(root / "QRV/QRVDATA/BRT/BRT.FN", std::ios::binary);
+        list << OneEntryList("BIG.BRT", size);
+    }
+    test::ChildProcess instrument(qrv, {"--speed", "realtime", "--console", "none", "--host-link",
+                                        "rfc2217://127.0.0.1:0", "--control", "tcp://127.0.0.1:0",
+                                        "--cable", cable, "--root", root.string()});
+    const std::string line = instrument.waitForLine("host-link ");
+    const std::string control = instrument.waitForLine("control ");
+    double rate = 0;
+    if (!line.empty() && !control.empty()) {
+        const std::string controlUrl = control.substr(std::string("control ").size());
+        for (int i = 0; i < 3000; ++i) {
+            if (test::TcpRequest(controlUrl, "screen").find("Meas. Status:") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        try {
+            const qrvhost::CableMode mode =
+                cable == "six" ? qrvhost::CableMode::SixWire : qrvhost::CableMode::TwoWire;
+            auto port =
+                qrvhost::OpenTransport(line.substr(std::string("host-link ").size()), 115200);
+            qrvhost::LinkTimeouts timeouts;
+            timeouts.serve = timeouts.reply = std::chrono::seconds(60);
+            auto link = qrvhost::MakeFrameLink(mode, *port, timeouts);
+            qrvhost::InstrumentClient client(*link, mode);
+            client.readTime();
+            const auto start = std::chrono::steady_clock::now();
+            const qrvhost::Bytes got = qrvhost::DownloadFile(client, 0, "M:BIG.BRT");
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            rate = double(got.size()) / seconds;
+            std::printf(
+                "%s-wire cable, paced, qrvctl's library over RFC 2217: %zu bytes in %.1f s: "
+                "%.0f bytes/s\n",
+                cable.c_str(), got.size(), seconds, rate);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", cable.c_str(), e.what());
+        }
+        test::TcpRequest(controlUrl, "key q");
+    }
+    instrument.wait(30);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return rate;
+}
+
+// The protocol's maximum in bytes/s for the cable (from the simulated download).
+double Throughput(test::Cable cable, int32_t size) {
     Download bench(cable);
     bench.qrv.world().scenario.put("disk.free_kb", 2000000);
     CreateDataDirectories();
@@ -174,6 +258,7 @@ void Throughput(test::Cable cable, int32_t size) {
                 "%.0f bytes/s, %.1f %% of it (line 11520 bytes/s)\n",
                 cable == test::Cable::SixWire ? "six" : "two", static_cast<long long>(got),
                 double(end - start) / 1e9, observed, maximum, 100.0 * observed / maximum);
+    return maximum;
 }
 
 } // namespace
@@ -181,7 +266,9 @@ void Throughput(test::Cable cable, int32_t size) {
 int main(int argc, char** argv) {
     double megabytes = 1.0;
     int runSeconds = 3600;
+    std::string paced;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--paced") == 0) paced = argv[i + 1];
         if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--run-seconds") == 0) runSeconds = std::atoi(argv[i + 1]);
     }
@@ -190,7 +277,15 @@ int main(int argc, char** argv) {
     BytesPerHourOfARun(false, runSeconds);
     BytesPerHourOfARun(true, runSeconds);
     const int32_t size = int32_t(megabytes * 1024 * 1024);
-    Throughput(test::Cable::SixWire, size);
-    Throughput(test::Cable::TwoWire, size);
+    const double six = Throughput(test::Cable::SixWire, size);
+    const double two = Throughput(test::Cable::TwoWire, size);
+    if (!paced.empty()) {
+        for (const auto& [cable, maximum] :
+             {std::pair{std::string("six"), six}, std::pair{std::string("two"), two}}) {
+            const double rate = PacedThroughput(paced, cable, size);
+            std::printf("%s-wire cable, paced: %.1f %% of the protocol maximum\n", cable.c_str(),
+                        100.0 * rate / maximum);
+        }
+    }
     return 0;
 }
