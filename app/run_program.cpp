@@ -4,6 +4,7 @@
 #include "core/config/seed_installation.h"
 #include "core/main_loop.h"
 #include "core/state.h"
+#include "datafiles/data_files.h"
 #include "datafiles/storage.h"
 #include "platform/platform_setup.h"
 #include "platform/program_restart.h"

@@ -1,6 +1,7 @@
 // The instrument's role in a master/slave pair (T5) and the restart of the computer (J4).
 #include "core/console_screen.h"
 #include "core/state.h"
+#include "datafiles/data_files.h"
 #include "datafiles/storage.h"
 #include "devices/watchdog.h"
 #include "hostlink/command_handlers.h"

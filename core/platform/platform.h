@@ -14,6 +14,9 @@ uint8_t PortIn(uint16_t port);
 void CalibrateDelay();
 void DelayMs(int n);
 void DelayServicingHost(int n);
+// The computer's own time of day in hundredths of a second since midnight (0..8639999); it
+// times the angle estimates of moving mirrors.
+int32_t TimeOfDayHundredths();
 
 // Free space of drive C: in KB.
 int FreeDiskKB();
