@@ -37,7 +37,8 @@ class GpsStartUpTest : public ::testing::TestWithParam<StartUpCase> {};
 TEST_P(GpsStartUpTest, ConsoleRowAndSetUpSentences) {
     const StartUpCase c = GetParam();
     SimInstrument qrv(ScenarioFor(c));
-    WritePeripheralInstallation(qrv, c.gpsType, 1);
+    // The old GPS clock on the older computer (the shorter character time-out).
+    WritePeripheralInstallation(qrv, c.gpsType, c.gpsType == 0 ? 0 : 1);
     qrv.keyAfterStartUp(sim::NS_PER_MS, 'q');
     ASSERT_EQ(0, qrv.runMain());
     const sim::GpsReceiver& gps = qrv.world().serialPeripherals().gps;
