@@ -2,4 +2,6 @@
 #include "devices/azimuth.h"
 
 void LoadAzimuthBaudRate() {}
-int32_t ProbeAzimuth() { return 0; }
+int32_t ProbeAzimuth() {
+    return 0;
+}

@@ -3,9 +3,19 @@
 
 PositionerState Positioner;
 
-int32_t ReferenceElevation() { return 0; }
+int32_t ReferenceElevation() {
+    return 0;
+}
 void MoveElevationAndIrr(float, int) {}
-int32_t ReferenceExtAxis() { return 0; }
-int32_t ReferenceIrr() { return 0; }
-int32_t ReadElevationEncoder() { return 0; }
-int32_t MoveElevationAndWait(int, int, int) { return 0; }
+int32_t ReferenceExtAxis() {
+    return 0;
+}
+int32_t ReferenceIrr() {
+    return 0;
+}
+int32_t ReadElevationEncoder() {
+    return 0;
+}
+int32_t MoveElevationAndWait(int, int, int) {
+    return 0;
+}
