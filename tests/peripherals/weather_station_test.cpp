@@ -2,11 +2,15 @@
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "datafiles/storage.h"
+#include "devices/azimuth.h"
 #include "devices/sensors.h"
 #include "devices/weather_station.h"
 #include "hostlink/housekeeping_report.h"
+#include "hostlink/poll_message.h"
 #include "hostlink/serial_port.h"
 #include "hostlink/wire_values.h"
+#include "measure/run_control.h"
+#include "measure/run_records.h"
 #include "sim/serial_peripherals.h"
 #include "tests/peripherals/peripherals_support.h"
 #include <gtest/gtest.h>
@@ -162,9 +166,12 @@ TEST_F(WeatherStationPollTest, PollEveryTenSecondsOfTheClockEitherWay) {
     State.CurrentTime = 1009;
     PollWeatherStation();
     EXPECT_EQ(1u, taken.size());
+    // The direction is reported against the positioner's azimuth.
+    Azimuth.CurrentAzimuth = 20.0f;
     State.CurrentTime = 1010;
     PollWeatherStation();
     EXPECT_EQ(2u, taken.size());
+    EXPECT_NEAR(330.5f, Sensors.WindDirection, 0.06f);
     // The clock set back by hours: the polls go on.
     State.CurrentTime = 1010 - 3 * 3600;
     PollWeatherStation();
@@ -194,6 +201,35 @@ TEST_F(WeatherStationPollTest, StationEchoingGarbageLeavesTheValues) {
     EXPECT_LT(qrv.world().clock.now() - start, 10 * sim::NS_PER_S);
     EXPECT_EQ(290.0f, Sensors.AirTemperature);
     EXPECT_EQ(0.0f, Sensors.WindDirection);
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// After a start-up that found the station, the standby loop's poll brings its wind into the
+// meteorological record the run writes and into that record's block of the host's data poll.
+TEST(WeatherStationRecordTest, WindReachesTheMeteoRecordAndItsPollBlock) {
+    SimInstrument qrv(R"({"peripherals": {"weather_station": 1},
+                          "sensors": {"wind_direction": 341.5, "wind_speed": 6.5}})");
+    WritePeripheralInstallation(qrv, 0, 1);
+    qrv.keyAfterStartUp(100 * sim::NS_PER_MS, 'q');
+    ASSERT_EQ(0, qrv.runMain());
+    ASSERT_EQ(3, DataFiles.SensorByte);
+    RecordMeteoOnly();
+    EXPECT_EQ(3, RunRecords.Meteo.SensorByte);
+    EXPECT_NEAR(341.5f, RunRecords.Meteo.WindDirection, 0.06f);
+    EXPECT_NEAR(6.5f, RunRecords.Meteo.WindSpeed, 0.06f);
+    uint8_t out[64];
+    int32_t p = 0;
+    PutDataBlocks(out, &p, RECORD_METEO, true);
+    // Sensor byte, time, rain, pressure, air temperature, humidity, then the wind.
+    ASSERT_EQ(1 + 4 + 1 + 3 * 2 + 2 * 2, p);
+    EXPECT_EQ(3, out[0]);
+    EXPECT_EQ(650, GetInt16(out, 12));  // x 100
+    EXPECT_EQ(3415, GetInt16(out, 14)); // x 10
 }
 
 } // namespace
