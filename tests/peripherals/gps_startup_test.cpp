@@ -145,3 +145,29 @@ TEST(GpsClockTest, PeriodicResynchronisation) {
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+// Receivers and a station on lines that flip bits: start-up finishes within bounded time and
+// shows what it found; nothing it read is taken as more than its buffers hold.
+TEST(NoisyPeripheralsTest, StartUpIsBoundedOnNoisyLines) {
+    for (double errors : {0.02, 0.3}) {
+        SCOPED_TRACE(errors);
+        const std::string p = std::to_string(errors);
+        SimInstrument qrv(R"({"peripherals": {"gps": 1, "weather_station": 1},
+                              "gps": {"type": 0, "line_errors": )" +
+                          p + R"(}, "weather_station": {"line_errors": )" + p + "}}");
+        WritePeripheralInstallation(qrv, 0, 1);
+        qrv.keyAfterStartUp(sim::NS_PER_MS, 'q');
+        ASSERT_EQ(0, qrv.runMain());
+        EXPECT_GT(qrv.startUpEnd(), 0u);
+        EXPECT_LT(qrv.startUpEnd(), 120 * sim::NS_PER_S);
+        EXPECT_LE(Gps.SentenceLength, GPS_SENTENCE_CHARS);
+        const std::string row = qrv.row(5);
+        EXPECT_TRUE(row.substr(11, 10) == "RESPONDING" || row.substr(11, 14) == "NOT RESPONDING");
+    }
+}
+
+} // namespace
+} // namespace test
