@@ -55,6 +55,9 @@ TEST_P(GpsStartUpTest, ConsoleRowAndSetUpSentences) {
         EXPECT_EQ(START_UP_SENTENCES[c.gpsType], gps.acceptedCommands());
         EXPECT_EQ(gps.acceptedCommands().size(), gps.commands().size());
         EXPECT_TRUE(gps.outputs("ZDA") && gps.outputs("GLL"));
+        std::string recorded; // as the control channel reports it
+        ASSERT_EQ("", qrv.world().scenario.get("gps.commands", &recorded));
+        EXPECT_NE(std::string::npos, recorded.find(START_UP_SENTENCES[c.gpsType].back()));
     } else {
         EXPECT_EQ("NOT RESPONDING", row.substr(11, 14));
         EXPECT_EQ(COLOR_LIGHT_RED, qrv.colourAt(12, 5));
