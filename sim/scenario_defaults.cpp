@@ -82,7 +82,7 @@ const char* ScenarioDefaultsJson() {
     "type": 2,
     "fix": 1,
     "time_offset_s": 0,
-    "replay": null,
+    "replay": "",
     "replay_speed": 1.0,
     "silent": 0,
     "line_errors": 0
