@@ -90,7 +90,6 @@ void OperatorHost::step() {
     }
     case Step::Read: {
         step_ = Step::Waiting;
-        if (slow) nextPollNs_ = now + pollPeriodNs;
         if (peer_.frames.size() <= framesBefore_) return;
         const Bytes& b = peer_.frames.back();
         hostlink_test::ReplyReader r{b};
@@ -104,9 +103,16 @@ void OperatorHost::step() {
         else if (m.code > 1000)
             m.count = r.i32();
         messages.push_back(m);
+        if (onMessage) onMessage(m);
         if (m.code == 1 && !m.text.empty()) lastPrompt_ = m.text;
         if (m.code == 1002) {
             const Answer a = policy(waits++, lastPrompt_);
+            if (a == Answer::Continue && placesTargets) {
+                if (lastPrompt_ == "Change to Ambient Target and press 'Continue'!")
+                    qrv_.world().scenario.put("targets.manual", 1);
+                if (lastPrompt_ == "Change to Cold Target and press 'Continue'!")
+                    qrv_.world().scenario.put("targets.manual", 2);
+            }
             if (a == Answer::Continue) send(Command('I', 'A'), 0);
             if (a == Answer::Cancel) send(Command('L', '1'), 0);
         }

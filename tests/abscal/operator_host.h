@@ -29,10 +29,14 @@ class OperatorHost {
     std::function<Answer(int n, const std::string& prompt)> policy = [](int, const std::string&) {
         return Answer::Continue;
     };
-    // Time between two I8 polls that found nothing; the host also reads only this often while
-    // messages wait when `slow` is set.
+    // Time between two I8 polls that found nothing; while messages wait the host reads them
+    // one after the other.
     uint64_t pollPeriodNs = 50 * hostlink_test::MS;
-    bool slow = false;
+    // The operator puts the target a "Change to ... Target" prompt asks for in front of the
+    // antenna (targets.manual) before answering Continue.
+    bool placesTargets = true;
+    // Called with every message as it is read.
+    std::function<void(const Message&)> onMessage;
     // Extra commands sent once, at these virtual times after K6 (for example a late Cancel).
     struct Timed {
         uint64_t afterNs;

@@ -33,6 +33,8 @@ inline test::Bytes K6Command(const Instrument& i, bool rx1 = true, bool rx2 = tr
         p.push_back(uint8_t(uint32_t(i.n) >> (8 * b)));
     p.push_back(rx1 ? 1 : 0);
     p.push_back(rx2 ? 1 : 0);
+    // Manual-target types: the hot load from the air temperature sensor.
+    if (i.type == 4 || i.type == 11 || i.type == 12 || i.type == 13) p.push_back(1);
     p.push_back(0); // the pressure sensor's pressure
     return p;
 }
@@ -42,6 +44,9 @@ class ProcedureTest : public ::testing::Test {
     // Builds the instrument; the calibration starts once the program runs (Run).
     void Build(const Instrument& i, const test::Bytes& k6) {
         instrument = i;
+        host.reset();
+        peer.reset();
+        qrv.reset();
         qrv = std::make_unique<test::SimInstrument>(
             R"({"radiometer": {"type": )" + std::to_string(i.type) + R"(, "dicke": )" +
             (i.dicke ? "1" : "0") + R"(}, "targets": {"cold": 1, "cold_side": )" +
