@@ -23,7 +23,8 @@ const char* ScenarioDefaultsJson() {
     "ambient": { "temperature": 293.15, "sensor2_offset": 0.1 },
     "cold": 0,
     "cold_temperature": null,
-    "cold_side": 0
+    "cold_side": 0,
+    "manual": 0
   },
   "receivers": {
     "1": {
