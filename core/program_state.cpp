@@ -4,7 +4,9 @@
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
+#include "calib/calibration_procedures.h"
 #include "calib/calibrations.h"
+#include "calib/sky_tipping.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -57,4 +59,7 @@ void ResetProgramState() {
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
     Azimuth = AzimuthState{};
+    CalProc = CalibrationProcedureState{};
+    SkyTip = SkyTipState{};
+    SkyTipAverager = SkyTipAveragerStore{};
 }
