@@ -6,6 +6,7 @@
 #include "acq/voltage_integrations.h"
 #include "calib/calibration_procedures.h"
 #include "calib/calibrations.h"
+#include "calib/operator_dialogue.h"
 #include "calib/sky_tipping.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
@@ -18,9 +19,11 @@
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
+#include "hostlink/command_dispatch.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
+#include "hostlink/sun_scan.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
@@ -58,8 +61,11 @@ void ResetProgramState() {
     Transfer = FileTransferState{};
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
+    Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
     CalProc = CalibrationProcedureState{};
     SkyTip = SkyTipState{};
     SkyTipAverager = SkyTipAveragerStore{};
+    Dispatch = CommandDispatchState{};
+    SunScan = SunScanState{};
 }

@@ -3,42 +3,13 @@
 #include "core/state.h"
 #include "hostlink/command_handlers.h"
 #include "hostlink/file_transfer.h"
+#include "hostlink/host_file_names.h"
 #include "hostlink/host_link.h"
 #include "hostlink/wire_values.h"
 #include <cstdio>
 #include <cstring>
 
-FileTransferState Transfer;
-
 namespace {
-
-// The directory of each selector: data directory, installation directory, root.
-const char* const SELECTOR_DIRECTORIES[] = {"C:\\QRV\\QRVDATA\\", "C:\\QRV\\", "C:\\"};
-constexpr int32_t SELECTOR_COUNT = 3;
-
-void CloseTransferFile() {
-    if (Transfer.TransferFile) FileClose(Transfer.TransferFile);
-    Transfer.TransferFile = nullptr;
-}
-
-// A plain name stays inside its directory: no separators and no drive.
-bool PlainName(const char* name) {
-    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr;
-}
-
-// Builds TransferPath from the selector's directory and the name; 0 when the selector is
-// unknown, the name is not plain or the path does not fit.
-int BuildTransferPath(int32_t selector, const char* name) {
-    Transfer.TransferPath[0] = '\0';
-    if (selector < 0 || selector >= SELECTOR_COUNT || !PlainName(name)) return 0;
-    const int n = std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%s%s",
-                                SELECTOR_DIRECTORIES[selector], name);
-    if (n < 0 || n >= TRANSFER_PATH_SIZE) {
-        Transfer.TransferPath[0] = '\0';
-        return 0;
-    }
-    return 1;
-}
 
 // Opens TransferPath for reading; returns its length in bytes (0 when it cannot be opened).
 int32_t OpenPlainFile() {
@@ -60,7 +31,9 @@ int32_t OpenPlainFile() {
 void CommandG4() {
     State.HousekeepingEnabled = 0;
     // One transfer file at a time: a file left open by an earlier transfer is closed here, so
-    // that a host that never sends G5 cannot use up the file handles.
+    // that a host that never sends G5 cannot use up the file handles, and an upload the host
+    // left unfinished is abandoned.
+    AbandonUpload();
     CloseTransferFile();
 
     int32_t size = 0;
@@ -69,12 +42,13 @@ void CommandG4() {
     const void* end = parameters > 1 ? std::memchr(p + 1, '\0', size_t(parameters - 1)) : nullptr;
     if (end) {
         const char* name = reinterpret_cast<const char*>(p + 1);
-        if (std::strncmp(name, "M:", 2) == 0) {
+        const int32_t kind = ClassifyHostFileName(name);
+        if (kind == HOST_NAME_STORED) {
             // Stored data files live in the data containers, which this program does not keep
             // yet: the size is 0 and nothing is opened.
             std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%.*s", TRANSFER_PATH_SIZE - 1,
                           name);
-        } else if (BuildTransferPath(p[0], name)) {
+        } else if (BuildHostFilePath(p[0], name, Transfer.TransferPath, TRANSFER_PATH_SIZE)) {
             size = OpenPlainFile();
         }
     }

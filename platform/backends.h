@@ -8,12 +8,14 @@ namespace platform {
 uint8_t SimPortIn(uint16_t port);
 void SimPortOut(uint16_t port, uint8_t value);
 void SimDelayMs(int n);
+int32_t SimTimeOfDayHundredths();
 
 // The instrument's own computer: port access through ioperm, a monotonic clock for delays.
 bool DirectOpen(const char** error);
 uint8_t DirectPortIn(uint16_t port);
 void DirectPortOut(uint16_t port, uint8_t value);
 void DirectDelayMs(int n);
+int32_t DirectTimeOfDayHundredths();
 
 // Throws SystemReset or TerminateRequest when one is pending.
 void CheckInterruptions();

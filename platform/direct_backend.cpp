@@ -60,4 +60,13 @@ void DirectDelayMs(int n) {
     }
 }
 
+int32_t DirectTimeOfDayHundredths() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local;
+    localtime_r(&now.tv_sec, &local);
+    return int32_t(local.tm_hour * 360000 + local.tm_min * 6000 + local.tm_sec * 100 +
+                   now.tv_nsec / 10000000L);
+}
+
 } // namespace platform

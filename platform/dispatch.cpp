@@ -55,3 +55,8 @@ void DelayMs(int n) {
     else
         platform::DirectDelayMs(n);
 }
+
+int32_t TimeOfDayHundredths() {
+    if (platform::options.backend == Backend::Sim) return platform::SimTimeOfDayHundredths();
+    return platform::DirectTimeOfDayHundredths();
+}

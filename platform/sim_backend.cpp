@@ -36,4 +36,9 @@ void SimDelayMs(int n) {
     }
 }
 
+// The simulated computer's own clock: the virtual clock, from midnight at power-up.
+int32_t SimTimeOfDayHundredths() {
+    return int32_t((world->clock.now() / (10 * sim::NS_PER_MS)) % 8640000u);
+}
+
 } // namespace platform

@@ -66,6 +66,8 @@ const AcqBoard::Settings& AcqBoard::settings() {
     n.faultTimeouts = s.number("faults.board_timeouts");
     n.faultReadbacks = s.number("faults.board_readback_errors");
     n.faultResults = s.number("faults.board_result_errors");
+    n.elevationJammed = s.number("faults.elevation_drive_jammed") != 0.0;
+    n.auxJammed = s.number("faults.aux_drive_jammed") != 0.0;
     settings_ = n;
     return settings_;
 }

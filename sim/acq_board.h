@@ -162,6 +162,8 @@ class AcqBoard : public PortDevice {
         double faultTimeouts = 0.0;
         double faultReadbacks = 0.0;
         double faultResults = 0.0;
+        bool elevationJammed = false;
+        bool auxJammed = false;
     };
 
     const Settings& settings();
@@ -219,6 +221,9 @@ class AcqBoard : public PortDevice {
     StepperAxis elevation_;
     StepperAxis irr_;
     StepperAxis ext_;
+    // A jammed drive took its last move command and stays busy without moving.
+    bool elevationJammed_ = false;
+    bool auxJammed_ = false;
 
     std::deque<BoardCommand> commands_;
     std::deque<BoardViolation> violations_;

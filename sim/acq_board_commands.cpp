@@ -147,7 +147,10 @@ void AcqBoard::finishMove(int clocks) {
                                 : (shift8 ? ELEVATION_STEPS_FINE : ELEVATION_STEPS_COARSE);
         const double stepDeg = 360.0 / perTurn;
         const double speed = shift8 ? s.fineStepsPerSecond : s.elevationStepsPerSecond;
-        if (c.mode == 1) {
+        elevationJammed_ = s.elevationJammed;
+        if (elevationJammed_) {
+            elevation_.place(elevation_.angle(now()), now());
+        } else if (c.mode == 1) {
             elevation_.startMove(now(), c.direction, c.steps, stepDeg, speed);
         } else {
             // Mode 0: the reference run (0 steps) to the home position, or an absolute move to
@@ -162,8 +165,12 @@ void AcqBoard::finishMove(int clocks) {
         c.kind = BoardCommand::Kind::AuxMove;
         c.axis = shift8 ? BoardCommand::Axis::External : BoardCommand::Axis::Irr;
         StepperAxis& axis = shift8 ? ext_ : irr_;
-        axis.startMove(now(), c.direction, c.steps, shift8 ? EXT_STEP_DEG : IRR_STEP_DEG,
-                       s.auxStepsPerSecond);
+        auxJammed_ = s.auxJammed;
+        if (auxJammed_)
+            axis.place(axis.angle(now()), now());
+        else
+            axis.startMove(now(), c.direction, c.steps, shift8 ? EXT_STEP_DEG : IRR_STEP_DEG,
+                           s.auxStepsPerSecond);
     }
     record(c);
 }
@@ -204,10 +211,10 @@ double AcqBoard::extAngle() const {
     return WrapDegrees(ext_.angle(now()), -180.0);
 }
 bool AcqBoard::elevationBusy() const {
-    return elevation_.busy(now());
+    return elevationJammed_ || elevation_.busy(now());
 }
 bool AcqBoard::auxBusy() const {
-    return irr_.busy(now()) || ext_.busy(now());
+    return auxJammed_ || irr_.busy(now()) || ext_.busy(now());
 }
 
 int AcqBoard::elevationEncoderCount() const {

@@ -83,7 +83,9 @@ const char* ScenarioDefaultsJson() {
     "board_readback_errors": 0,
     "board_result_errors": 0,
     "line_errors": 0,
-    "silent_peripherals": 0
+    "silent_peripherals": 0,
+    "elevation_drive_jammed": 0,
+    "aux_drive_jammed": 0
   }
 })json";
 }

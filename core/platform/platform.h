@@ -14,6 +14,9 @@ uint8_t PortIn(uint16_t port);
 void CalibrateDelay();
 void DelayMs(int n);
 void DelayServicingHost(int n);
+// The computer's own time of day in hundredths of a second since midnight (0..8639999); it
+// times the angle estimates of moving mirrors.
+int32_t TimeOfDayHundredths();
 
 // Free space of drive C: in KB.
 int FreeDiskKB();
@@ -48,12 +51,24 @@ int MakeDirectory(const char* dosPath);
 int SetReadOnly(const char* dosPath, bool readOnly);
 
 struct DirEntry {
-    char name[64];     // the name as stored
-    uint32_t size;     // bytes
-    int32_t modified;  // seconds since 1970 (host file time)
+    char name[64];    // the name as stored
+    uint32_t size;    // bytes
+    int32_t modified; // seconds since 1970 (host file time)
     bool directory;
     bool readOnly;
 };
 // Lists the entries of a directory that match a DOS wildcard pattern in its last component
 // ("C:\QRV\QRVDATA\*.BRT"); returns how many were stored, at most maxEntries.
 int ListDirectory(const char* dosPattern, DirEntry* entries, int maxEntries);
+
+// Program replacement. The instrument runs PROGRAM_PATH when that file is a program signed with
+// the installation's verification key (PROGRAM_KEY_PATH), otherwise its built-in program.
+constexpr const char* PROGRAM_PATH = "C:\\QRV\\QRV.EXE";
+constexpr const char* PREVIOUS_PROGRAM_PATH = "C:\\QRV\\QRV.OLD";
+constexpr const char* PROGRAM_KEY_PATH = "C:\\QRV\\QRV.KEY";
+// 1 when the file carries a valid signature by the installation's key; otherwise 0 with a short
+// reason (for the console) in `reason`.
+int VerifyProgramFile(const char* dosPath, char* reason, int reasonSize);
+// Which program this start runs and, when an uploaded one was passed over, why; "" when the
+// built-in program runs and no uploaded program is installed.
+const char* ProgramStartNote();
