@@ -160,7 +160,7 @@ Measured MeasurePositions() {
 } // namespace
 
 bool BilateralSidesAgree(float t1, float t2) {
-    return !(std::fabs(t1 - t2) > BILATERAL_LIMIT_K);
+    return std::fabs(t1 - t2) <= BILATERAL_LIMIT_K; // not a number: they disagree
 }
 
 void BeginSkyTipRun() {

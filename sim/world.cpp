@@ -21,8 +21,7 @@ World::World(Scenario s) : scenario(std::move(s)) {
     addResettable(&watchdog_);
     clock.addServiceHook([this] { watchdog_.poll(); });
     scenario.addLive("watchdog.armed", [this] { return std::to_string(int(watchdog_.armed())); });
-    scenario.addLive("watchdog.expiries",
-                     [this] { return std::to_string(watchdog_.expiries()); });
+    scenario.addLive("watchdog.expiries", [this] { return std::to_string(watchdog_.expiries()); });
     for (size_t i = 0; i < uarts_.size(); ++i) {
         uarts_[i] = std::make_unique<Uart16550>(clock, uart::COM_BASE[i]);
         bus.attach(uart::COM_BASE[i], uint16_t(uart::COM_BASE[i] + uart::PORT_COUNT - 1),
