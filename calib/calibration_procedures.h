@@ -21,6 +21,8 @@ struct CalibrationProcedureState {
     int32_t NoiseCalibrationActive = 0;
     // Flag word of the data records: bits set by the calibrations' integrations.
     uint16_t RecordFlags = 0;
+    // Integrations the calibrations have made since power-up.
+    int32_t CalibrationIntegrations = 0;
 };
 
 extern CalibrationProcedureState CalProc;

@@ -9,6 +9,7 @@ CalibrationProcedureState CalProc;
 void AfterCalibrationIntegration() {
     ReadCalibrationSensors();
     CalProc.RecordFlags |= RECORD_FLAG_CALIBRATION;
+    CalProc.CalibrationIntegrations += 1;
 }
 
 void MoveToAmbientTarget() {
