@@ -2,6 +2,8 @@
 // opacity line, the noise-diode derivation; the C5 reply and the SkyDip.LOG record.
 #include "devices/positioner.h"
 #include "devices/sensors.h"
+#include "host/link_error.h"
+#include "host/sky_tip_result.h"
 #include "tests/hostlink/link_bench.h"
 #include "tests/skytip/sky_tip_test_support.h"
 #include <sstream>
@@ -147,6 +149,18 @@ TEST_F(SkyTipResultCommandTest, LayoutWithLargeAndUndefinedValuesHeld) {
     float tau;
     std::memcpy(&tau, &b[head + perChannel - 4], 4);
     EXPECT_EQ(tau, SkyTip.TauZenith[0]);
+
+    // The host's reading of the same reply.
+    const qrvhost::SkyTipResult r = qrvhost::DecodeSkyTipResult(b, 7, 7);
+    ASSERT_EQ(r.receivers[0].size(), 7u);
+    EXPECT_EQ(r.receivers[0][0].zenithOpacity, SkyTip.TauZenith[0]);
+    EXPECT_EQ(r.receivers[0][1].chiSquare, 327.67);
+    EXPECT_EQ(r.receivers[0][6].slantOpacity.size(), 0u);
+    EXPECT_NEAR(r.receivers[0][3].tn, Calibration.Tn[3], 0.05);
+    EXPECT_EQ(r.airmass.size(), 5u);
+    EXPECT_THROW(qrvhost::DecodeSkyTipResult(std::span(b).first(b.size() - 1), 7, 7),
+                 qrvhost::DecodeError);
+    EXPECT_NE(qrvhost::FormatSkyTipResult(r).find("updated"), std::string::npos);
 }
 
 TEST_F(SkyTipTest, LogRecordOfARun) {
