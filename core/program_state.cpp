@@ -20,6 +20,7 @@
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
 #include "hostlink/command_dispatch.h"
+#include "devices/weather_station.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
@@ -27,6 +28,8 @@
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
+#include "measure/run_records.h"
+#include "measure/scan_state.h"
 
 InstrumentState State;
 
@@ -68,4 +71,8 @@ void ResetProgramState() {
     SkyTipAverager = SkyTipAveragerStore{};
     Dispatch = CommandDispatchState{};
     SunScan = SunScanState{};
+    CalActivity = CalibrationActivityState{};
+    RunRecords = RunRecordState{};
+    Scan = ScanState{};
+    WeatherStation = WeatherStationState{};
 }

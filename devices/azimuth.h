@@ -24,6 +24,8 @@ struct AzimuthState {
     int32_t FaultCode = 0;
     int32_t PositionCounts = 0;
     char Line[AZIMUTH_LINE_LENGTH] = {};
+    // An azimuth event happened since the host's last data poll.
+    int32_t AzimuthEvent = 0;
 };
 
 extern AzimuthState Azimuth;

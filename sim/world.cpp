@@ -1,5 +1,6 @@
 #include "sim/world.h"
 #include "sim/host_link.h"
+#include "sim/serial_peripherals.h"
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -44,6 +45,7 @@ World::World(Scenario s) : scenario(std::move(s)) {
     else
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
+    serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
 }
 
 World::~World() = default;

@@ -78,10 +78,11 @@ TEST_F(WatchdogProgramTest, AProgramThatStopsPollingIsResetAndStartsAgain) {
     bool hung = false;
     uint64_t hungAt = 0;
     world.clock.addServiceHook([&] {
-        if (hung || world.clock.now() < 8 * S) return;
+        // The program stops polling once the watchdog is armed (after the start-up moves).
+        if (hung || world.watchdog().armings() == 0 || world.clock.now() < 8 * S) return;
         hung = true;
         hungAt = world.clock.now();
-        while (!world.resetRequested())
+        for (int ms = 0; ms < 60000 && !world.resetRequested(); ++ms)
             world.clock.advance(sim::NS_PER_MS);
     });
     sim.keyAt(20 * S, 'q');
