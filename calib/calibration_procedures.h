@@ -2,9 +2,10 @@
 // relative and sky tipping calibration.
 #pragma once
 
+#include "calib/calibrations.h"
 #include <cstdint>
 
-// Which calibration is in progress (CalibrationInProgress).
+// Which calibration is in progress (CalActivity.CalibrationInProgress).
 constexpr int32_t CAL_NONE = 0;
 constexpr int32_t CAL_RELATIVE = 1;
 constexpr int32_t CAL_NOISE = 2;
@@ -14,11 +15,6 @@ constexpr int32_t CAL_SKY_TIP = 3;
 constexpr uint16_t RECORD_FLAG_CALIBRATION = 0x0008;
 
 struct CalibrationProcedureState {
-    // Set at a procedure's start and cleared at its end; a slave's measurement loop starts the
-    // calibration it finds here.
-    int32_t CalibrationInProgress = 0;
-    int32_t RelativeCalibrationActive = 0;
-    int32_t NoiseCalibrationActive = 0;
     // Flag word of the data records: bits set by the calibrations' integrations.
     uint16_t RecordFlags = 0;
     // Integrations the calibrations have made since power-up.
@@ -27,8 +23,8 @@ struct CalibrationProcedureState {
 
 extern CalibrationProcedureState CalProc;
 
-void RunNoiseCalibration();
-void RunRelativeCalibration();
+// The relative calibration without console texts and without the mirror's return (the caller
+// goes on with its own pointing); nothing on Dicke instruments.
 void RunQuickRelativeCalibration();
 
 // Shared steps.

@@ -138,13 +138,13 @@ void RunDickeSkyTipping() {
     const int32_t mode = State.OperatingMode;
     State.OperatingMode = MODE_CALIBRATING;
     ShowOperatingMode();
-    CalProc.CalibrationInProgress = CAL_SKY_TIP;
+    CalActivity.CalibrationInProgress = CAL_SKY_TIP;
     ShowText(40, 13, 9, "Sky Tipping Calibration Running...     ");
     const float elevation = Positioner.CurrentElevation;
     const float azimuth = Azimuth.CurrentAzimuth;
     const bool turnAzimuth = State.Hierarchy == 0 && Mdf.ScanMode != SCAN_SATELLITE;
     SetStatusBits(STATUS_SKY_TIPPING, 1);
-    k.SkyTipResult = TIP_RUNNING;
+    CalActivity.SkyTipResult = TIP_RUNNING;
     k.TakingPart[0] = Channels() > 0;
     k.TakingPart[1] = 0;
     BeginSkyTipRun();
@@ -171,9 +171,9 @@ void RunDickeSkyTipping() {
     WaitBoardCycles(5);
     if (turnAzimuth) PointTo(azimuth, AZIMUTH_ONLY_ELEVATION);
     SetStatusBits(STATUS_SKY_TIPPING, 0);
-    k.SkyTipResult = k.ReceiverResult[0];
+    CalActivity.SkyTipResult = k.ReceiverResult[0];
     ShowText(40, 13, 9, "Sky Tipping Calibration finished.      ");
-    CalProc.CalibrationInProgress = CAL_NONE;
+    CalActivity.CalibrationInProgress = CAL_NONE;
     RestoreOperatingMode(mode);
     ShowOperatingMode();
 }

@@ -144,12 +144,12 @@ void RunNoiseCalibration() {
     if (HwConfig.DickeSwitching || (s2 && !Mdf.NoiseCalReceiver1) ||
         (s1 && !Mdf.NoiseCalReceiver2) || (s1 && s2))
         return;
-    CalProc.NoiseCalibrationActive = 1;
+    CalActivity.NoiseCalibrationActive = 1;
     const int32_t mode = State.OperatingMode;
     State.OperatingMode = MODE_CALIBRATING;
     ShowOperatingMode();
     SetStatusBits(STATUS_NOISE_CAL, 1);
-    CalProc.CalibrationInProgress = CAL_NOISE;
+    CalActivity.CalibrationInProgress = CAL_NOISE;
     ShowText(40, 13, 9, "Noise Calibration active...        ");
 
     const float elevation = Positioner.CurrentElevation;
@@ -165,6 +165,6 @@ void RunNoiseCalibration() {
     SetStatusBits(STATUS_NOISE_CAL, 0);
     RestoreOperatingMode(mode);
     ShowOperatingMode();
-    CalProc.CalibrationInProgress = CAL_NONE;
-    CalProc.NoiseCalibrationActive = 0;
+    CalActivity.CalibrationInProgress = CAL_NONE;
+    CalActivity.NoiseCalibrationActive = 0;
 }

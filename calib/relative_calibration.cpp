@@ -236,9 +236,9 @@ void RunRelativeCalibration() {
     State.OperatingMode = MODE_CALIBRATING;
     ShowOperatingMode();
     SetStatusBits(STATUS_RELATIVE_CAL, 1);
-    CalProc.CalibrationInProgress = CAL_RELATIVE;
+    CalActivity.CalibrationInProgress = CAL_RELATIVE;
     const float elevation = Positioner.CurrentElevation;
-    CalProc.RelativeCalibrationActive = 1;
+    CalActivity.RelativeCalibrationActive = 1;
     ShowText(40, 13, 9, "Relative Calibration active...    ");
     MoveToAmbientTarget();
     if (HwConfig.DickeSwitching)
@@ -256,24 +256,24 @@ void RunRelativeCalibration() {
     SetStatusBits(STATUS_RELATIVE_CAL, 0);
     RestoreOperatingMode(mode);
     ShowOperatingMode();
-    CalProc.CalibrationInProgress = CAL_NONE;
-    CalProc.RelativeCalibrationActive = 0;
+    CalActivity.CalibrationInProgress = CAL_NONE;
+    CalActivity.RelativeCalibrationActive = 0;
 }
 
 void RunQuickRelativeCalibration() {
     if (HwConfig.DickeSwitching) return;
-    CalProc.RelativeCalibrationActive = 1;
+    CalActivity.RelativeCalibrationActive = 1;
     const int32_t mode = State.OperatingMode;
     State.OperatingMode = MODE_CALIBRATING;
     ShowOperatingMode();
     SetStatusBits(STATUS_RELATIVE_CAL, 1);
-    CalProc.CalibrationInProgress = CAL_RELATIVE;
+    CalActivity.CalibrationInProgress = CAL_RELATIVE;
     MoveToAmbientTarget();
     MeasureAndComputeTotalPower();
     DiscardedMeasurement();
     SetStatusBits(STATUS_RELATIVE_CAL, 0);
-    CalProc.CalibrationInProgress = CAL_NONE;
+    CalActivity.CalibrationInProgress = CAL_NONE;
     RestoreOperatingMode(mode);
     ShowOperatingMode();
-    CalProc.RelativeCalibrationActive = 0;
+    CalActivity.RelativeCalibrationActive = 0;
 }

@@ -2,6 +2,7 @@
 // parameters it derives, the Tn averager and the run's logs.
 #pragma once
 
+#include "calib/calibrations.h"
 #include "core/state.h"
 #include <cstdint>
 
@@ -62,8 +63,6 @@ struct SkyTipState {
     float HotLoadTemp = 0.0f;
     float ReceiverTemp[2] = {};
     int32_t AngleCount = 0;
-    // Reported to the host: 1 while running, then receiver 1's result + 256 x receiver 2's.
-    int32_t SkyTipResult = 0;
     int32_t ReceiverResult[2] = {};
 
     // Fit results per slot.
@@ -126,8 +125,7 @@ void RunDickeSkyTipFit();
 int32_t SaveSkyTipCalibration(float hotLoadTemp, const ReceiverParameters* newBlocks,
                               const int32_t* successful);
 
-// The Tn averager and SKT.AVG.
-void LoadSkyTipAverager();
+// The Tn averager and SKT.AVG (LoadSkyTipAverager with the procedures).
 float PushSkyTipAverager(int slot, float tn, int32_t time);
 void WriteSkyTipAverager(const int32_t* updated);
 
@@ -136,6 +134,5 @@ void AppendSkyDipLog();
 // System temperature implied by a zenith temperature (log line "Tsys if calibrated").
 float TsysIfCalibrated(int slot);
 
-// The procedures.
-void RunSkyTipping();
+// The Dicke variant that RunSkyTipping hands over to.
 void RunDickeSkyTipping();

@@ -210,7 +210,7 @@ void RunSkyTipping() {
     SunPosition(&sunElevation, &sunAzimuth);
     if (Mdf.SkydipsOnlyAtNight && sunElevation >= 0.0f) return;
     if (!Radiometer.SkyTipCapable[0] && !Radiometer.SkyTipCapable[1]) {
-        CalProc.CalibrationInProgress = CAL_NONE;
+        CalActivity.CalibrationInProgress = CAL_NONE;
         return;
     }
     if (HwConfig.DickeSwitching) {
@@ -222,13 +222,13 @@ void RunSkyTipping() {
     State.OperatingMode = MODE_CALIBRATING;
     ShowOperatingMode();
     ShowText(40, 13, 9, "Sky Tipping Calibration active...      ");
-    CalProc.CalibrationInProgress = CAL_SKY_TIP;
+    CalActivity.CalibrationInProgress = CAL_SKY_TIP;
     const float elevation = Positioner.CurrentElevation;
     const float ext = Positioner.CurrentExtAngle;
     const float azimuth = Azimuth.CurrentAzimuth;
     const bool turnAzimuth = State.Hierarchy == 0 && Mdf.ScanMode != SCAN_SATELLITE;
     SetStatusBits(STATUS_SKY_TIPPING, 1);
-    k.SkyTipResult = TIP_RUNNING;
+    CalActivity.SkyTipResult = TIP_RUNNING;
     k.TakingPart[0] =
         RunControl.SkyTipBand1Enabled != 0 && Radiometer.SkyTipCapable[0] && CountOf(0) > 0;
     k.TakingPart[1] =
@@ -256,9 +256,9 @@ void RunSkyTipping() {
     WaitBoardCycles(10);
     if (turnAzimuth) PointTo(azimuth, AZIMUTH_ONLY_ELEVATION);
     SetStatusBits(STATUS_SKY_TIPPING, 0);
-    k.SkyTipResult = k.ReceiverResult[0] + 256 * k.ReceiverResult[1];
+    CalActivity.SkyTipResult = k.ReceiverResult[0] + 256 * k.ReceiverResult[1];
     ShowText(40, 13, 9, "Sky Tipping Calibration finished.      ");
-    CalProc.CalibrationInProgress = CAL_NONE;
+    CalActivity.CalibrationInProgress = CAL_NONE;
     RestoreOperatingMode(mode);
     ShowOperatingMode();
 }

@@ -67,8 +67,8 @@ TEST_F(RelativeCalibrationTest, GainFromTheKnownTsysAndTheModesAround) {
         EXPECT_NEAR(Calibration.Gain[c], True(1, "Gain", c), 2e-4 * True(1, "Gain", c)) << c;
     EXPECT_EQ(State.OperatingMode, MODE_RUNNING);
     EXPECT_EQ(State.StatusWord & STATUS_RELATIVE_CAL, 0u);
-    EXPECT_EQ(CalProc.RelativeCalibrationActive, 0);
-    EXPECT_EQ(CalProc.CalibrationInProgress, 0);
+    EXPECT_EQ(CalActivity.RelativeCalibrationActive, 0);
+    EXPECT_EQ(CalActivity.CalibrationInProgress, 0);
     EXPECT_NE(CalProc.RecordFlags & RECORD_FLAG_CALIBRATION, 0);
     EXPECT_EQ(sim.row(13).substr(39, 36), "Relative Calibration finished.      ");
     // The ambient target, then the one discarded measurement at the remembered angle.

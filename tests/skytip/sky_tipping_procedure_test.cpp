@@ -34,7 +34,7 @@ TEST_F(SkyTippingTest, NoiseDiodesHotterThanCalibratedAreRecovered) {
     Start();
     NoiseDiodesHotter();
     RunSkyTipping();
-    ASSERT_EQ(SkyTip.SkyTipResult, TIP_SUCCESS);
+    ASSERT_EQ(CalActivity.SkyTipResult, TIP_SUCCESS);
     const sim::Atmosphere atmosphere = SceneAtmosphere();
     for (int c = 0; c < 7; ++c) {
         SCOPED_TRACE(c);
@@ -55,7 +55,7 @@ TEST_F(SkyTippingTest, NoiseDiodesHotterThanCalibratedAreRecovered) {
         EXPECT_NEAR(SkyTip.TauZenith[c], tau * fitted / squares, 3.0 * error + 0.0015 * tau);
     }
     EXPECT_EQ(State.OperatingMode, MODE_RUNNING);
-    EXPECT_EQ(CalProc.CalibrationInProgress, 0);
+    EXPECT_EQ(CalActivity.CalibrationInProgress, 0);
     EXPECT_EQ(State.StatusWord & STATUS_SKY_TIPPING, 0u);
     EXPECT_EQ(Row13(), "Sky Tipping Calibration finished.      ");
     EXPECT_EQ(Calibration.SkyTipUpdatedCalibration, 1);
@@ -87,7 +87,7 @@ TEST_F(CloudySkyTippingTest, CloudsPassingDuringTheTipAreRefusedAndNothingChange
     const CalibrationSet before = Calibration;
     const std::string file = sim.readFile("QRV/ABSCAL.CLB");
     RunSkyTipping();
-    EXPECT_EQ(SkyTip.SkyTipResult, TIP_FAILURE);
+    EXPECT_EQ(CalActivity.SkyTipResult, TIP_FAILURE);
     EXPECT_EQ(std::memcmp(&before, &Calibration, sizeof before), 0);
     EXPECT_EQ(sim.readFile("QRV/ABSCAL.CLB"), file);
 }
@@ -115,7 +115,7 @@ TEST_F(SkyTippingTest, BilateralMeanIsOverBothSides) {
     // The sky is the same on both sides: the sides agree and the means are those of a sky.
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(SkyTip.BilateralConsistent[c], 1) << c;
-    EXPECT_EQ(SkyTip.SkyTipResult, TIP_SUCCESS);
+    EXPECT_EQ(CalActivity.SkyTipResult, TIP_SUCCESS);
 }
 
 TEST_F(SkyTippingTest, SidesAgreeUpToSevenTenthsOfAKelvin) {
@@ -133,7 +133,7 @@ TEST_F(SkyTippingTest, ZenithTooWarmOnTheFirstChannelEndsTheRun) {
     Mdf.MAZenitThresh[0] = 10.0f; // the clear zenith at 22 GHz is warmer
     proctest::MirrorWatch watch(world());
     RunSkyTipping();
-    EXPECT_EQ(SkyTip.SkyTipResult, TIP_FAILURE + 256 * TIP_FAILURE);
+    EXPECT_EQ(CalActivity.SkyTipResult, TIP_FAILURE + 256 * TIP_FAILURE);
     EXPECT_EQ(std::memcmp(&before, &Calibration, sizeof before), 0);
     EXPECT_EQ(watch.path, std::vector<double>{90.0}) << "no lower angle measured";
 }
@@ -151,12 +151,12 @@ TEST_F(SkyTippingTest, StopAtEachPositionChangesNothing) {
         watch.stopAt = at;
         RunSkyTipping();
         EXPECT_FALSE(watch.stops) << "stopped";
-        EXPECT_EQ(SkyTip.SkyTipResult, 0);
+        EXPECT_EQ(CalActivity.SkyTipResult, 0);
         EXPECT_EQ(State.OperatingMode, MODE_STANDBY);
         EXPECT_EQ(std::memcmp(&before, &Calibration, sizeof before), 0);
         EXPECT_EQ(sim.readFile("QRV/ABSCAL.CLB"), file);
         EXPECT_EQ(world().board().view().switches & 1, 0);
-        EXPECT_EQ(CalProc.CalibrationInProgress, 0);
+        EXPECT_EQ(CalActivity.CalibrationInProgress, 0);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(SkyTippingTest, SunUpWithNightOnlyTipsLeavesNoTrace) {
     proctest::MirrorWatch watch(world());
     RunSkyTipping();
     EXPECT_TRUE(watch.path.empty());
-    EXPECT_EQ(SkyTip.SkyTipResult, 0);
+    EXPECT_EQ(CalActivity.SkyTipResult, 0);
 }
 
 } // namespace
