@@ -60,16 +60,25 @@ class MirrorWatch : public sim::PortDevice {
             State.OperatingMode = MODE_STANDBY;
             stops = false;
         }
-        if (path.empty() || std::fabs(path.back() - e) > 0.01) path.push_back(e);
+        // A stay: many conversions at one elevation (an integration, not a read on the way).
+        if (std::fabs(e - candidate_) > 0.01) {
+            candidate_ = e;
+            run_ = 0;
+        }
+        if (++run_ == STAY_CONVERSIONS && (path.empty() || std::fabs(path.back() - e) > 0.01))
+            path.push_back(e);
     }
-    // The elevations at which conversions were made, each once per stay.
+    // The elevations at which the mirror stayed for conversions, each once per stay.
     std::vector<double> path;
     bool stops = false;
     double stopAt = 0.0;
 
   private:
+    static constexpr int STAY_CONVERSIONS = 500;
     sim::World& world_;
     uint64_t seen_ = 0;
+    double candidate_ = 1e9;
+    int run_ = 0;
 };
 
 class ProcedureTest : public ::testing::Test {

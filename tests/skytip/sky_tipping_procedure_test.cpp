@@ -172,3 +172,69 @@ TEST_F(SkyTippingTest, SunUpWithNightOnlyTipsLeavesNoTrace) {
 }
 
 } // namespace
+
+namespace {
+
+class PointingTest : public proctest::ProcedureTest {
+  protected:
+    // A short run: the zenith check ends it after the first position.
+    void ShortRun() {
+        Mdf.MASkyTipZenitThresh = 1;
+        Mdf.MAZenitThresh[0] = 10.0f;
+        Mdf.SkyTipAzimuth = 123.0f;
+        Positioner.RequestedElevation = 0.0f;
+        RunSkyTipping();
+    }
+};
+
+TEST_F(PointingTest, AzimuthTurnsOnlyForAMasterOutsideSatelliteTracking) {
+    struct Case {
+        int32_t hierarchy, scanMode;
+        bool turns;
+    } cases[] = {{0, SCAN_CONSTANT_ANGLE, true},
+                 {1, SCAN_CONSTANT_ANGLE, false},
+                 {0, SCAN_SATELLITE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hierarchy << " " << c.scanMode);
+        Start();
+        State.Hierarchy = c.hierarchy;
+        Mdf.ScanMode = c.scanMode;
+        ShortRun();
+        // The pointing move with elevation -100 turns the azimuth alone.
+        EXPECT_EQ(Positioner.RequestedElevation, c.turns ? -100.0f : 0.0f);
+    }
+}
+
+TEST_F(PointingTest, EncoderGivesTheAirMasses) {
+    HwConfig.ElevationEncoder = 1;
+    Start();
+    const float angles[] = {19.47f, 23.58f, 30.0f, 41.81f, 90.0f};
+    for (int i = 0; i < 5; ++i)
+        Mdf.SkyTipAngles[i] = angles[i];
+    proctest::MirrorWatch watch(world());
+    RunSkyTipping();
+    ASSERT_EQ(watch.path.size(), 6u);
+    for (int p = 1; p < 5; ++p) {
+        SCOPED_TRACE(p);
+        // The encoder reads the mirror to 0.088 degree; the list's angle is not where it went.
+        const float e = float(watch.path[p]);
+        const double slope = std::fabs(AirmassOf(e + 0.1f) - AirmassOf(e)) / 0.1;
+        EXPECT_NEAR(SkyTip.Airmass[p], AirmassOf(e), slope * 0.09);
+        EXPECT_NEAR(SkyTip.TanSquared[p], TanSquaredOf(e), 0.01);
+    }
+    EXPECT_EQ(SkyTip.TanSquared[0], 1000000.0f);
+}
+
+TEST_F(PointingTest, OneAngleMeasuresTheZenithAndTheAmbientTarget) {
+    Start();
+    Mdf.SkyTipAngleCount = 1;
+    Mdf.SkyTipAngles[0] = 90.0f;
+    Mdf.SkyTipBilateral = 1;
+    Mdf.MASkyTipCorrThresh = 0;
+    proctest::MirrorWatch watch(world());
+    RunSkyTipping();
+    EXPECT_EQ(watch.path, (std::vector<double>{90.0, -90.0}));
+    EXPECT_EQ(SkyTip.LinearCorrelation[0], 0.0f);
+}
+
+} // namespace
