@@ -90,3 +90,20 @@ TEST_F(ScheduleTest, HostStopDuringATippingEndsItAndTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+// A slave runs the calibration its master asks for through the host and clears the request.
+TEST_F(ScheduleTest, SlaveRunsWhatTheMasterHandsIt) {
+    State.Hierarchy = 1;
+    peer.sendData(Command('F', '6'));
+    sim.keyAt(world().clock.now() + 200 * sim::NS_PER_S, 'q'); // ends the slave's loop
+    proctest::MirrorWatch watch(world());
+    RunSlave();
+    EXPECT_EQ(watch.path.size(), 6u) << "five sky positions and the ambient target";
+    EXPECT_EQ(CalActivity.CalibrationInProgress, 0);
+    EXPECT_NE(CalActivity.SkyTipResult, TIP_RUNNING);
+    EXPECT_EQ(Positioner.RequestedElevation, 0.0f) << "a slave does not turn the azimuth";
+}
+
+} // namespace

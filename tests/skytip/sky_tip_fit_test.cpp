@@ -1,5 +1,6 @@
 // The total-power fit on voltages made from a known receiver and atmosphere: what it recovers,
 // what it refuses, and what it saves.
+#include "core/platform/platform.h"
 #include "tests/skytip/sky_tip_test_support.h"
 #include <cstring>
 
@@ -159,6 +160,33 @@ TEST_F(SkyTipTest, AveragerSmoothsTnOverTippings) {
     LoadSkyTipAverager();
     EXPECT_EQ(SkyTipAverager.Count[2], 2);
     EXPECT_NEAR(Calibration.Tn[2], 0.5 * (start + SkyTipAverager.Input[2][1]), 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+// A write that cannot complete (here: the temporary file's name is taken by a directory, as a
+// power cut before the rename leaves the old file) changes neither the file nor the set.
+TEST_F(SkyTipTest, FailedReplacementKeepsTheOldFilesAndTheSet) {
+    OlderCalibration();
+    const CalibrationSet before = Calibration;
+    const std::string file = sim.readFile("QRV/ABSCAL.CLB");
+    MakeDirectory("C:\\QRV\\ABSCAL.TMP");
+    MeasureClearSky();
+    RunSkyTipFit();
+    EXPECT_EQ(SkyTip.ReceiverResult[0], TIP_FAILURE);
+    EXPECT_EQ(sim.readFile("QRV/ABSCAL.CLB"), file);
+    EXPECT_EQ(std::memcmp(&before, &Calibration, sizeof before), 0);
+
+    Mdf.SkyTipAverager = 1;
+    LoadSkyTipAverager();
+    const std::string history = sim.readFile("QRV/SKT.AVG");
+    MakeDirectory("C:\\QRV\\SKT.TMP");
+    PushSkyTipAverager(0, 300.0f, 5);
+    int32_t updated[14] = {1};
+    WriteSkyTipAverager(updated);
+    EXPECT_EQ(sim.readFile("QRV/SKT.AVG"), history);
 }
 
 } // namespace

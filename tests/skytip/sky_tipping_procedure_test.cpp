@@ -3,6 +3,7 @@
 #include "acq/integration.h"
 #include "core/console_screen.h"
 #include "tests/skytip/procedure_test_support.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -235,6 +236,48 @@ TEST_F(PointingTest, OneAngleMeasuresTheZenithAndTheAmbientTarget) {
     RunSkyTipping();
     EXPECT_EQ(watch.path, (std::vector<double>{90.0, -90.0}));
     EXPECT_EQ(SkyTip.LinearCorrelation[0], 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Dicke switching: receiver 1 alone, with the linear model; the scene couples into the Dicke
+// reference with Alpha.
+class DickeSkyTippingTest : public SkyTippingTest {
+  protected:
+    void StartDicke() {
+        world().scenario.put("radiometer.dicke", 1);
+        for (int c = 0; c < 7; ++c)
+            world().scenario.put("receivers.1.Alpha." + std::to_string(c), 0.05);
+        HwConfig.DickeSwitching = 1;
+        Start();
+    }
+};
+
+TEST_F(DickeSkyTippingTest, RecoversTheReceiverAndWritesTheZenithTemperatures) {
+    StartDicke();
+    for (int c = 0; c < 7; ++c) {
+        Calibration.Tn[c] = float(True(1, "Tn", c) / 1.03);
+        Calibration.Gain[c] *= 1.02f;
+    }
+    RunSkyTipping();
+    ASSERT_EQ(CalActivity.SkyTipResult, TIP_SUCCESS);
+    for (int c = 0; c < 7; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(Calibration.Tn[c], True(1, "Tn", c), 0.5);
+        EXPECT_NEAR(Calibration.Gain[c], True(1, "Gain", c), 0.001 * True(1, "Gain", c));
+        EXPECT_NEAR(Calibration.Alpha[c], 0.05, 0.002);
+    }
+    const std::string zenith = sim.readFile("QRV/SD_TBS.DAT");
+    char first[64];
+    std::snprintf(first, sizeof first, " 22.24 GHz: TB(Zenit)=%6.1f K\r\n",
+                  double(SkyTip.ZenithTemp[0]));
+    EXPECT_EQ(zenith.substr(0, std::strlen(first)), first);
+    EXPECT_GT(SkyTip.ZenithTemp[0], 10.0f);
+    EXPECT_EQ(std::count(zenith.begin(), zenith.end(), '\n'), 7);
+    EXPECT_FALSE(sim.exists("QRV/SkyDip.LOG"));
+    EXPECT_EQ(Row13(), "Sky Tipping Calibration finished.      ");
 }
 
 } // namespace
