@@ -55,6 +55,12 @@ class MirrorWatch : public sim::PortDevice {
         world_.board().write(port, value);
         if (world_.board().conversions() == seen_) return;
         seen_ = world_.board().conversions();
+        if (!sawState) {
+            sawState = true;
+            modeDuring = State.OperatingMode;
+            statusDuring = State.StatusWord;
+            activityDuring = CalActivity;
+        }
         const double e = world_.board().view().elevation;
         if (stops && std::fabs(e - stopAt) < 0.01) {
             State.OperatingMode = MODE_STANDBY;
@@ -72,6 +78,11 @@ class MirrorWatch : public sim::PortDevice {
     std::vector<double> path;
     bool stops = false;
     double stopAt = 0.0;
+    // What the program showed at the first conversion.
+    bool sawState = false;
+    int32_t modeDuring = -1;
+    uint32_t statusDuring = 0;
+    CalibrationActivityState activityDuring;
 
   private:
     static constexpr int STAY_CONVERSIONS = 500;

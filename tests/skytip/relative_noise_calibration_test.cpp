@@ -73,6 +73,10 @@ TEST_F(RelativeCalibrationTest, GainFromTheKnownTsysAndTheModesAround) {
     EXPECT_EQ(sim.row(13).substr(39, 36), "Relative Calibration finished.      ");
     // The ambient target, then the one discarded measurement at the remembered angle.
     EXPECT_EQ(watch.path, (std::vector<double>{-90.0, 12.0}));
+    EXPECT_EQ(watch.modeDuring, MODE_CALIBRATING);
+    EXPECT_NE(watch.statusDuring & STATUS_RELATIVE_CAL, 0u);
+    EXPECT_EQ(watch.activityDuring.RelativeCalibrationActive, 1);
+    EXPECT_EQ(watch.activityDuring.CalibrationInProgress, CAL_RELATIVE);
     EXPECT_TRUE(sim.exists("QRV/GAIN.DAT"));
 }
 

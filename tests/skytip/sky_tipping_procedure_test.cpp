@@ -107,6 +107,11 @@ TEST_F(SkyTippingTest, MirrorGoesFromZenithDownThenToTheAmbientTargetAndBack) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(watch.path[i], expected[i], 0.01) << i;
     EXPECT_NEAR(TrueElevation(), 12.0, 0.01);
+    EXPECT_EQ(watch.modeDuring, MODE_CALIBRATING);
+    EXPECT_NE(watch.statusDuring & STATUS_SKY_TIPPING, 0u);
+    EXPECT_EQ(watch.activityDuring.SkyTipResult, TIP_RUNNING);
+    EXPECT_EQ(watch.activityDuring.CalibrationInProgress, CAL_SKY_TIP);
+    EXPECT_EQ(State.OperatingMode, MODE_RUNNING);
 }
 
 TEST_F(SkyTippingTest, BilateralMeanIsOverBothSides) {
