@@ -23,7 +23,7 @@ const CommandEntry COMMAND_TABLE[] = {
     {'C', '2', CommandC2, Reply::None, Follows::None, BUILT},
     {'C', '3', CommandC3, Reply::Frame, Follows::None, BUILT},
     {'C', '4', CommandC4, Reply::Frame, Follows::None, BUILT},
-    {'C', '5', CommandC5, Reply::Segmented, Follows::None, PENDING},
+    {'C', '5', CommandC5, Reply::Segmented, Follows::None, BUILT},
     {'C', '6', CommandC6, Reply::None, Follows::None, BUILT},
     {'C', '7', CommandC7, Reply::None, Follows::None, BUILT},
     {'C', '8', CommandC8, Reply::None, Follows::None, BUILT},
