@@ -51,13 +51,7 @@ TEST(RunBadInput, CommandsInEveryPhaseOfARunAreAnsweredInTheirLayout) {
             bench.command(unknown, Reply::None);
     };
     bool running = false;
-    EXPECT_EQ(bench.run(
-                  [&](const Received& r) {
-                      if (r.poll.operatingMode == 1) running = true;
-                      return running && r.poll.operatingMode == 0;
-                  },
-                  300 * S),
-              0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 300 * S), 0);
     EXPECT_TRUE(bench.decodeErrors.empty()) << bench.decodeErrors.front();
     const int polls = int(bench.polls.size());
     EXPECT_GE(fullPolls, polls - 1);

@@ -60,7 +60,7 @@ void RunBench::then(std::function<void()> action) {
     jobs_.push_back(std::move(job));
 }
 
-void RunBench::uploadAndStart(const qrvhost::MdfBatchDescription& batch) {
+void RunBench::upload(const qrvhost::MdfBatchDescription& batch) {
     for (const qrvhost::LinkMessage& m : qrvhost::BuildJ7Upload(batch)) {
         Job job;
         job.frames = FramesOf(m);
@@ -73,7 +73,6 @@ void RunBench::uploadAndStart(const qrvhost::MdfBatchDescription& batch) {
         names.frames.push_back(segment);
     jobs_.push_back(std::move(names));
     command(Int32Command('J', '9', batch.BatchRepetitions), Reply::None);
-    command({'J', '8'}, Reply::None);
 }
 
 bool RunBench::replyArrived(const Job& job, Bytes* reply) {

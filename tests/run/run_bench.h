@@ -39,7 +39,12 @@ class RunBench {
     // Queues a command; `onReply` sees the reply (the reassembled message for Segmented).
     void command(const Bytes& data, Reply reply, std::function<void(const Bytes&)> onReply = {});
     // Queues the whole upload of a batch (J7, F7, J9) and its start (J8).
-    void uploadAndStart(const qrvhost::MdfBatchDescription& batch);
+    void upload(const qrvhost::MdfBatchDescription& batch);
+    void start() { command({'J', '8'}, Reply::None); }
+    void uploadAndStart(const qrvhost::MdfBatchDescription& batch) {
+        upload(batch);
+        start();
+    }
     // Queues an action to run when everything queued before it is done.
     void then(std::function<void()> action);
     // Polls with A2 once per simulated second from now on, or stops polling.
@@ -82,6 +87,14 @@ class RunBench {
     bool keyQueued_ = false;
     std::function<bool(const Received&)> done_;
 };
+
+// True once a poll shows the run back in standby after it was seen running (polls cut short by
+// a moving axis say nothing about the mode).
+inline bool RunHasEnded(const Received& r, bool* running) {
+    if (!r.poll.complete) return false;
+    if (r.poll.operatingMode != 0) *running = true;
+    return *running && r.poll.operatingMode == 0;
+}
 
 // A definition of the demo instrument measuring at a constant angle: brightness temperatures,
 // housekeeping, meteorology and infrared for `duration` seconds; `extra` JSON members override.
