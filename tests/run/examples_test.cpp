@@ -2,7 +2,7 @@
 // instrument as described, and runs on the simulated demo instrument.
 #include "measure/measurement_definition.h"
 #include "tests/measure/mdf_test_support.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "host/status_block.h"
 #include "measure/run_control.h"
 #include "tests/hostlink/link_bench.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <gtest/gtest.h>
 #include <set>
 

@@ -2,7 +2,7 @@
 // resume, stop, the end of one definition, a start time in the future, and a host that stops
 // polling.
 #include "measure/measurement_files.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <gtest/gtest.h>
 
 namespace {

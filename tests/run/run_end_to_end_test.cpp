@@ -1,7 +1,7 @@
 // Whole runs of the demo instrument, uploaded, started and polled by a host through the link.
 #include "measure/measurement_files.h"
 #include "sim/atmosphere.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>

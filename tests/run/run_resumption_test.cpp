@@ -2,7 +2,7 @@
 // on at the definition and pass it had reached, marked as resumed for 1000 s.
 #include "core/state.h"
 #include "measure/measurement_files.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <gtest/gtest.h>
 
 namespace {

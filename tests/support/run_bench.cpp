@@ -1,4 +1,4 @@
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include "app/command_line.h"
 #include "app/run_program.h"
 #include "host/lib/mdf_upload_client.h"
@@ -95,7 +95,7 @@ bool RunBench::replyArrived(const Job& job, Bytes* reply) {
 
 void RunBench::pollOnce() {
     command({'A', '2'}, Reply::Segmented, [this](const Bytes& reply) {
-        Received r{now(), rtc(), {}};
+        Received r{now(), rtc(), {}, now() - sentAt_};
         try {
             r.poll = qrvhost::DecodePollMessage(reply, context);
         } catch (const qrvhost::DecodeError& e) {
@@ -144,6 +144,7 @@ void RunBench::service() {
     if (jobs_.empty()) return;
     for (const Bytes& frame : jobs_.front().frames)
         peer.sendData(frame);
+    sentAt_ = now();
     busy_ = true;
 }
 

@@ -27,6 +27,7 @@ struct Received {
     uint64_t ns;  // virtual time of the reply
     uint32_t rtc; // instrument time then
     qrvhost::PollMessage poll;
+    uint64_t latencyNs = 0; // from the host's first command byte to the reply's last byte
 };
 
 class RunBench {
@@ -85,6 +86,7 @@ class RunBench {
     uint64_t limitNs_ = 0;
     uint64_t powerCutAt_ = 0;
     bool keyQueued_ = false;
+    uint64_t sentAt_ = 0;
     std::function<bool(const Received&)> done_;
 };
 
