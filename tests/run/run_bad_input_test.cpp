@@ -17,7 +17,7 @@ using namespace runtest;
 
 TEST(RunBadInput, CommandsInEveryPhaseOfARunAreAnsweredInTheirLayout) {
     RunBench bench;
-    const int32_t start = int32_t(test::DEFAULT_START_TIME + 20);
+    const int32_t start = int32_t(test::DEFAULT_START_TIME + 60);
     bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(
         20, "\"StartFlag\": 1, \"StartTime\": " + std::to_string(start) +
                 ", \"RelCalEnabled\": 1, \"RelCalPeriod\": 4, \"NoiseCalEnabled\": 1, "

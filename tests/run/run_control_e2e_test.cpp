@@ -84,7 +84,7 @@ TEST(RunControlEndToEnd, EndingADefinitionGoesOnWithTheNextOne) {
 
 TEST(RunControlEndToEnd, AStartTimeInTheFutureWaitsInModeFifteen) {
     RunBench bench;
-    const int32_t start = int32_t(test::DEFAULT_START_TIME + 40);
+    const int32_t start = int32_t(test::DEFAULT_START_TIME + 60);
     bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(
         10, "\"StartFlag\": 1, \"StartTime\": " + std::to_string(start))}));
     bench.pollEverySecond(true);

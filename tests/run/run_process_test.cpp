@@ -1,8 +1,8 @@
 // The qrv process during a run: SIGTERM ends it in order and leaves the batch for recovery; a
 // power cut and a restart with recovery on resume the batch.
 #include "host/lib/mdf_builder.h"
-#include "tests/support/run_bench.h"
 #include "tests/support/process.h"
+#include "tests/support/run_bench.h"
 #include "tests/support/sim_instrument.h"
 #include <chrono>
 #include <csignal>
