@@ -167,6 +167,30 @@ qrvhost::MdfDescription ConstantAngleDefinition(int duration, const std::string&
     return qrvhost::ParseMdfDescription(nlohmann::json::parse(json));
 }
 
+std::vector<StoredFile> StoredFiles(const std::string& root, const std::string& kind) {
+    const std::string list = test::ReadHostFile(root + "/QRV/QRVDATA/" + kind + "/" + kind + ".FN");
+    const std::string data =
+        test::ReadHostFile(root + "/QRV/QRVDATA/" + kind + "/" + kind + ".DAT");
+    auto int32At = [](const std::string& b, size_t at) {
+        if (at + 4 > b.size()) return int32_t(-1);
+        return int32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
+                       uint32_t(uint8_t(b[at + 3])) << 24);
+    };
+    std::vector<StoredFile> files;
+    const int32_t count = int32At(list, 0);
+    size_t at = 4;
+    for (int32_t i = 0; i < count && at < list.size(); ++i) {
+        const int32_t length = int32At(list, at);
+        if (length <= 0 || at + 4 + size_t(length) + 8 > list.size()) break;
+        std::string name = list.substr(at + 4, size_t(length));
+        name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+        const int32_t offset = int32At(list, at + 4 + size_t(length));
+        files.push_back({name, int32At(data, size_t(offset) + 4)});
+        at += 4 + size_t(length) + 8;
+    }
+    return files;
+}
+
 qrvhost::MdfBatchDescription MakeBatch(std::vector<qrvhost::MdfDescription> definitions,
                                        int repetitions) {
     qrvhost::MdfBatchDescription batch;

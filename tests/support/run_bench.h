@@ -90,6 +90,13 @@ class RunBench {
     std::function<bool(const Received&)> done_;
 };
 
+// The data files stored in the container of a kind ("BRT"): name and record count of each.
+struct StoredFile {
+    std::string name;
+    int32_t samples;
+};
+std::vector<StoredFile> StoredFiles(const std::string& root, const std::string& kind);
+
 // True once a poll shows the run back in standby after it was seen running (polls cut short by
 // a moving axis say nothing about the mode).
 inline bool RunHasEnded(const Received& r, bool* running) {
