@@ -64,6 +64,12 @@ class QuickStart(unittest.TestCase):
         state = json.loads(self.qrvctl("--json", "run-state"))
         self.assertEqual(state["operatingMode"], 0)
         self.assertEqual(state["definitionIndex"], -1)
+        # The data files onto the host's disk, and one of them read back.
+        with tempfile.TemporaryDirectory() as data:
+            self.qrvctl("download", "--all", data)
+            self.assertTrue(os.path.exists(os.path.join(data, "ZENITH.BRT")), os.listdir(data))
+            table = self.qrvctl("decode", os.path.join(data, "ZENITH.BRT"), "--csv")
+            self.assertGreaterEqual(len(table.splitlines()), len(lines))
 
 
 def main():
