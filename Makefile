@@ -8,7 +8,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 DEBIAN_PACKAGES = cmake ninja-build g++ make googletest libgtest-dev libgmock-dev \
-	libbenchmark-dev nlohmann-json3-dev python3 python3-serial socat clang
+	libbenchmark-dev nlohmann-json3-dev python3 python3-serial socat clang libsodium-dev
 
 .PHONY: all deps build run test clean
 

@@ -98,7 +98,7 @@ void IntegrateMeasurement(float* tb1, float* tb2, int shortIntegration) {
     if (Radiometer.Rec2FrequencyCorrection) CorrectReceiver2Frequencies(tb2);
 
     if (NoiseCheckNeeded()) CheckNoiseDiodes(&marks);
-    SetNoiseDiodeBits(marks, false);
+    SetNoiseDiodeBits(marks);
     SetStatusBits(STATUS_NOISE_ON_CYCLE, 0);
     ParkNoiseDiodes();
     FinishLevel0Sample();

@@ -29,11 +29,13 @@ void IntegrateWithNoiseOn(float* tb1, float* tb2, int shortIntegration) {
             if (v > 0.0f) tb[r - 1][c] = VoltageToBrightnessTemp(r, c, v);
         }
     }
-    // Without a check there is nothing to say about the noise diodes: their bits stay.
+    // Without a check there is nothing to say about the noise diodes: their bits stay. With
+    // one, a receiver the check leaves out has no evaluation of its own here and counts as
+    // not responding.
     if (NoiseCheckNeeded()) {
         NoiseDiodeMarks marks;
         CheckNoiseDiodes(&marks);
-        SetNoiseDiodeBits(marks, true);
+        SetNoiseDiodeBits(marks);
     }
     SetStatusBits(STATUS_NOISE_ON_CYCLE, 1);
     ParkNoiseDiodes();

@@ -18,9 +18,11 @@ void NormalizeReceiver(const ChannelSums* phases, int r, float* volts) {
         if (offSamples == 0 || onSamples == 0) continue;
         const float step = on - off;
         if (!(step > 0.0f)) continue;
+        // A channel that had no positive step at capture keeps the reference 0, and with it
+        // the factor 0. Without a positive step now there is nothing to scale by.
         if (Monitor.NoiseReferenceCapture[rx])
             Monitor.NoiseReference[rx][c] = step;
-        else if (Monitor.NoiseReference[rx][c] > 0.0f)
+        else
             factor[c] = Monitor.NoiseReference[rx][c] / step;
     }
     if (Monitor.NoiseReferenceCapture[rx]) {

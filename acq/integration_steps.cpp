@@ -16,11 +16,10 @@ void FinishLevel0Sample() {
     if (Mdf.DetectorVoltageRecording) RecordLevel0Sample(1, 1, 1, 1, 1);
 }
 
-void SetNoiseDiodeBits(const NoiseDiodeMarks& marks, bool onlyAssigned) {
+void SetNoiseDiodeBits(const NoiseDiodeMarks& marks) {
     const uint32_t bits[2] = {STATUS_NOISE_DIODE_RX1, STATUS_NOISE_DIODE_RX2};
     for (int r = 1; r <= 2; ++r) {
         if (ChannelCountOf(r) <= 0) continue;
-        if (onlyAssigned && !marks.Assigned[r - 1]) continue;
         SetStatusBits(bits[r - 1], marks.Responds[r - 1] ? 1 : 0);
     }
 }

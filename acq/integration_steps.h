@@ -8,6 +8,5 @@ bool NoiseSwitchingOn(int receiver);
 // Elevation and azimuth into the level-0 sample; the sample is handed over when detector
 // voltages are recorded.
 void FinishLevel0Sample();
-// StatusWord bits 22 and 23 from the marks, for receivers that have channels; with
-// `onlyAssigned` a receiver whose mark was not decided keeps its bit.
-void SetNoiseDiodeBits(const NoiseDiodeMarks& marks, bool onlyAssigned);
+// StatusWord bits 22 and 23 from the marks, for receivers that have channels.
+void SetNoiseDiodeBits(const NoiseDiodeMarks& marks);

@@ -36,7 +36,6 @@ void ConvertAll(float volts[2][CHANNELS_PER_RECEIVER]) {
 void Test(NoiseDiodeMarks* marks, int mark, float on, float off) {
     if (!(off > 0.0f) || on < 0.0f) return;
     marks->Responds[mark] = NoiseStepResponds(on, off);
-    marks->Assigned[mark] = true;
 }
 
 } // namespace

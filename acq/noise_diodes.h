@@ -1,11 +1,10 @@
 // The noise-diode check that integrations without noise switching make, and its result.
 #pragma once
 
-// Which receiver's noise diode the check found responding, and whether it decided that
-// receiver's mark at all.
+// Which receiver's noise diode was found responding. The check overwrites only the marks of
+// the receivers it tests; the others keep what the integration found itself.
 struct NoiseDiodeMarks {
     bool Responds[2] = {false, false};
-    bool Assigned[2] = {false, false};
 };
 
 // Whether the check runs: some receiver without noise switching has a noise diode.

@@ -7,7 +7,7 @@ const char* UsageText() {
            "FILE]\n"
            "           [--host-link URL] [--host-link-bind ADDR] [--cable six|two]\n"
            "           [--control URL] [--console ansi|none] [--screen-file FILE]\n"
-           "       qrv --seed TYPE [--root DIR] [--force]\n";
+           "       qrv --seed TYPE [--root DIR] [--force] [--program-key HEX]\n";
 }
 
 std::string ParseCommandLine(int argc, char** argv, CommandLine* out) {
@@ -62,6 +62,8 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine* out) {
                     return "bad --seed '" + type + "' (a radiometer type 1..18)";
                 out->seedType = int(t);
             }
+        } else if (arg == "--program-key") {
+            error = value(&out->programKey);
         } else if (arg == "--force") {
             out->force = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -17,6 +17,7 @@ struct CommandLine {
     std::string screenFile;
     int seedType = -1; // --seed TYPE: write a demo installation and exit
     bool force = false;
+    std::string programKey; // --program-key HEX: the verification key of uploaded programs
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/platform/platform.h"
 #include "platform/backends.h"
 #include "platform/platform_setup.h"
+#include "platform/program_restart.h"
 #include "sim/world.h"
 #include <csignal>
 #include <cstdio>
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
     const bool ansi = cl.console.empty() ? isatty(STDOUT_FILENO) != 0 : cl.console == "ansi";
     options.console =
         ansi && cl.seedType < 0 ? platform::ConsoleMode::Ansi : platform::ConsoleMode::None;
+    options.restartByExec = !cl.direct;
     platform::Configure(options);
 
     if (cl.seedType >= 0) return SeedDemoInstallation(cl);
+    // Runs the installation's uploaded program instead when it verifies.
+    platform::StartChosenProgram(argc, argv);
 
     std::signal(SIGTERM, OnTerminateSignal);
     std::signal(SIGINT, OnTerminateSignal);

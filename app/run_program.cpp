@@ -1,11 +1,14 @@
 #include "app/run_program.h"
-#include "app/command_line.h"
 #include "acq/calibration.h"
+#include "app/command_line.h"
 #include "core/config/seed_installation.h"
 #include "core/main_loop.h"
 #include "core/state.h"
+#include "datafiles/data_files.h"
 #include "datafiles/storage.h"
 #include "platform/platform_setup.h"
+#include "platform/program_restart.h"
+#include "platform/program_signature.h"
 #include "sim/world.h"
 #include <cstdio>
 #include <ctime>
@@ -19,8 +22,10 @@ int RunProgram() {
             platform::ClearKeys();
             return Main();
         } catch (const platform::SystemReset&) {
-            // The computer restarts: open files are lost as they are, the program begins anew.
+            // The computer restarts: open files are lost as they are, the program begins anew,
+            // from the installation's program file when it may run.
             platform::CloseOpenFiles();
+            if (platform::CurrentOptions().restartByExec) platform::RestartChosenProgram();
         } catch (const platform::TerminateRequest&) {
             try {
                 StoreOpenDataFiles();
@@ -54,12 +59,14 @@ int SeedDemoInstallation(const CommandLine& cl) {
         return 2;
     }
     if (SeedInstallation(cl.seedType, cl.force) != 1) {
-        std::fprintf(stderr, "qrv: no demo installation written (one exists; --force replaces it)\n");
+        std::fprintf(stderr,
+                     "qrv: no demo installation written (one exists; --force replaces it)\n");
         return 1;
     }
     // The factory calibration holds the simulated receivers' true parameters, so the demo
     // instrument measures true brightness temperatures from its first second.
-    float gain[MAX_CHANNELS] = {}, tsys[MAX_CHANNELS] = {}, alpha[MAX_CHANNELS] = {}, tn[MAX_CHANNELS] = {};
+    float gain[MAX_CHANNELS] = {}, tsys[MAX_CHANNELS] = {}, alpha[MAX_CHANNELS] = {},
+          tn[MAX_CHANNELS] = {};
     for (int receiver = 1; receiver <= 2; ++receiver) {
         for (int c = 0; c < CHANNELS_PER_RECEIVER; ++c) {
             const int slot = (receiver - 1) * CHANNELS_PER_RECEIVER + c;
@@ -71,9 +78,13 @@ int SeedDemoInstallation(const CommandLine& cl) {
             tn[slot] = float(scenario.number(base + "Tn" + index));
         }
     }
-    const InstrumentTime now = InstrumentTime(std::time(nullptr) - 978307200);  // 1970 -> 2001
+    const InstrumentTime now = InstrumentTime(std::time(nullptr) - 978307200); // 1970 -> 2001
     if (WriteFactoryCalibration(cl.seedType, gain, tsys, alpha, tn, now) != 1) {
         std::fprintf(stderr, "qrv: the factory calibration could not be written\n");
+        return 1;
+    }
+    if (!cl.programKey.empty() && !platform::InstallVerificationKey(cl.programKey)) {
+        std::fprintf(stderr, "qrv: --program-key is not a key of 64 hexadecimal digits\n");
         return 1;
     }
     std::printf("demo installation of radiometer type %d written\n", cl.seedType);

@@ -8,7 +8,7 @@ struct CommandLine;
 namespace sim {
 class Scenario;
 class World;
-}  // namespace sim
+} // namespace sim
 
 int RunProgram();
 // Opens the simulated world's endpoints and prints one line per endpoint; "" or an error.

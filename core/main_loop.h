@@ -3,6 +3,8 @@
 
 int Main();
 void Tick();
+// Every ten seconds of the tick: the blower heater on or off.
+void DecideBlowerHeater();
 void IdleDetectorCycle();
 void SortChannels();
 void RunMainLoop();

@@ -5,6 +5,7 @@
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
 #include "calib/calibrations.h"
+#include "calib/operator_dialogue.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -16,12 +17,17 @@
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
+#include "hostlink/command_dispatch.h"
+#include "devices/weather_station.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
+#include "hostlink/sun_scan.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
+#include "measure/run_records.h"
+#include "measure/scan_state.h"
 
 InstrumentState State;
 
@@ -56,5 +62,12 @@ void ResetProgramState() {
     Transfer = FileTransferState{};
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
+    Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
+    Dispatch = CommandDispatchState{};
+    SunScan = SunScanState{};
+    CalActivity = CalibrationActivityState{};
+    RunRecords = RunRecordState{};
+    Scan = ScanState{};
+    WeatherStation = WeatherStationState{};
 }

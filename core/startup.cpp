@@ -15,6 +15,7 @@
 #include "devices/positioner.h"
 #include "devices/rtc.h"
 #include "devices/sensors.h"
+#include "hostlink/file_transfer.h"
 #include "hostlink/serial_port.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
@@ -243,6 +244,9 @@ int Main() {
 
     ReadDelTFile();
     CreateDataDirectories();
+    RemoveStrayUploads();
+    if (ProgramStartNote()[0])
+        ShowText(1, 16, COLOR_LIGHT_BLUE, "Program: %.70s", ProgramStartNote());
     ReadFrequencyOffsets();
 
     SetStatusBits(STATUS_NOISE_DIODE_RX1 | STATUS_NOISE_DIODE_RX2, 1);

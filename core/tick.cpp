@@ -9,6 +9,15 @@
 #include "hostlink/host_poll.h"
 #include "measure/measurement_definition.h"
 
+void DecideBlowerHeater() {
+    const int on = Mdf.BlowerAlwaysOn || !(Mdf.HumidityThreshold > Sensors.RelativeHumidityMean) ||
+                   State.RainHoldOff != 0;
+    SetBlowerHeater(on);
+    // While the host holds the heater it stays as the host set it, and so does its status bit.
+    if (!Board.HeaterHeldByHost) SetStatusBits(STATUS_HEATER, on);
+    State.BlowerCounter = 0;
+}
+
 void Tick() {
     HostPoll();
     const InstrumentTime t = NowSeconds();
@@ -43,14 +52,7 @@ void Tick() {
     }
     if (State.RainFlag) State.RainHoldOff = 900;
 
-    if (State.BlowerCounter > 9) {
-        const int on = Mdf.BlowerAlwaysOn || !(Mdf.HumidityThreshold > Sensors.RelativeHumidityMean) ||
-                       State.RainHoldOff != 0;
-        SetBlowerHeater(on);
-        // While the host holds the heater it stays as the host set it, and so does its status bit.
-        if (!Board.HeaterHeldByHost) SetStatusBits(STATUS_HEATER, on);
-        State.BlowerCounter = 0;
-    }
+    if (State.BlowerCounter > 9) DecideBlowerHeater();
 
     if (State.GpsResyncCounter > 1200) {
         if (State.GpsPresent) CheckGps();

@@ -25,6 +25,8 @@ struct AzimuthState {
     int32_t PositionCounts = 0;
     // 1 when the last exchange got its answer.
     int32_t Answering = 0;
+    // An azimuth event happened since the host's last data poll.
+    int32_t AzimuthEvent = 0;
 };
 
 extern AzimuthState Azimuth;

@@ -44,11 +44,13 @@ float DetectorChannelVolts(int receiver, int channel) {
 } // namespace
 
 float ReadReceiverTempVolts(int receiver, int samples) {
-    const int channels = receiver == 1 ? State.ChannelCountRx1 : State.ChannelCountRx2;
-    if (channels == 0) return 0.0f;
     const int readout =
         receiver == 1 ? HwConfig.Receiver1TempReadout : HwConfig.Receiver2TempReadout;
     if (readout == 0) return ReadHousekeepingVolts(receiver == 1 ? 3 : 2, samples);
+    // A receiver without channels has no detector channel to carry its temperature; a second
+    // housing without channels of its own still has its housekeeping input above.
+    const int channels = receiver == 1 ? State.ChannelCountRx1 : State.ChannelCountRx2;
+    if (channels == 0) return 0.0f;
     return DetectorChannelVolts(receiver, receiver == 1 ? ReceiverOneTempChannel() : 7);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace qrvhost {
@@ -15,6 +16,14 @@ struct CommandShape {
     FollowUp followUp = FollowUp::None;
 };
 
+struct CatalogEntry {
+    char letter;
+    char sub;
+    CommandShape shape;
+};
+
+// Every command the instrument knows, with its shape.
+std::span<const CatalogEntry> CommandCatalog();
 // The shape of command letter+sub; a command the instrument does not know has no reply.
 CommandShape ShapeOfCommand(char letter, char sub);
 // Parses "none", "frame" or "seg".

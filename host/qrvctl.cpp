@@ -81,13 +81,20 @@ int main(int argc, char** argv) {
         PrintUsage(help ? std::cout : std::cerr);
         return help ? 0 : 2;
     }
-    const QrvctlCommand* command = FindQrvctlCommand(rest[0]);
+    // A command of two words ("calibrate absolute") goes before the first word's own.
+    size_t words = 1;
+    const QrvctlCommand* command = nullptr;
+    if (rest.size() >= 2) command = FindQrvctlCommand(rest[0] + " " + rest[1]);
+    if (command)
+        words = 2;
+    else
+        command = FindQrvctlCommand(rest[0]);
     if (!command) {
         std::cerr << "qrvctl: unknown command '" << rest[0] << "'\n";
         PrintUsage(std::cerr);
         return 2;
     }
-    const std::vector<std::string> arguments(rest.begin() + 1, rest.end());
+    const std::vector<std::string> arguments(rest.begin() + long(words), rest.end());
     QrvctlSession session(options, std::cout);
     try {
         return command->run(session, arguments);

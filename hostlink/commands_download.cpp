@@ -1,44 +1,16 @@
 // Downloads through the host link: open a file (G4), read it block by block (T2), close it (G5).
 #include "core/platform/platform.h"
 #include "core/state.h"
+#include "datafiles/storage.h"
 #include "hostlink/command_handlers.h"
 #include "hostlink/file_transfer.h"
+#include "hostlink/host_file_names.h"
 #include "hostlink/host_link.h"
 #include "hostlink/wire_values.h"
 #include <cstdio>
 #include <cstring>
 
-FileTransferState Transfer;
-
 namespace {
-
-// The directory of each selector: data directory, installation directory, root.
-const char* const SELECTOR_DIRECTORIES[] = {"C:\\QRV\\QRVDATA\\", "C:\\QRV\\", "C:\\"};
-constexpr int32_t SELECTOR_COUNT = 3;
-
-void CloseTransferFile() {
-    if (Transfer.TransferFile) FileClose(Transfer.TransferFile);
-    Transfer.TransferFile = nullptr;
-}
-
-// A plain name stays inside its directory: no separators and no drive.
-bool PlainName(const char* name) {
-    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr;
-}
-
-// Builds TransferPath from the selector's directory and the name; 0 when the selector is
-// unknown, the name is not plain or the path does not fit.
-int BuildTransferPath(int32_t selector, const char* name) {
-    Transfer.TransferPath[0] = '\0';
-    if (selector < 0 || selector >= SELECTOR_COUNT || !PlainName(name)) return 0;
-    const int n = std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%s%s",
-                                SELECTOR_DIRECTORIES[selector], name);
-    if (n < 0 || n >= TRANSFER_PATH_SIZE) {
-        Transfer.TransferPath[0] = '\0';
-        return 0;
-    }
-    return 1;
-}
 
 // Opens TransferPath for reading; returns its length in bytes (0 when it cannot be opened).
 int32_t OpenPlainFile() {
@@ -54,13 +26,32 @@ int32_t OpenPlainFile() {
     return int32_t(size);
 }
 
+// Opens the container of a stored file at the file's offset; returns its size (0 when the name
+// is not in its list or the container cannot be read).
+int32_t OpenStoredFile(const char* name) {
+    char container[64];
+    int32_t offset = 0, size = 0;
+    if (!LocateStoredFile(name, container, sizeof container, &offset, &size)) return 0;
+    std::FILE* f = FileOpen(container, "rb");
+    if (!f) return 0;
+    if (std::fseek(f, offset, SEEK_SET) != 0) {
+        FileClose(f);
+        return 0;
+    }
+    Transfer.TransferFile = f;
+    Transfer.Remaining = size;
+    return size;
+}
+
 } // namespace
 
 // Parameters: selector (byte), zero-terminated name. Replies the int32 size.
 void CommandG4() {
     State.HousekeepingEnabled = 0;
     // One transfer file at a time: a file left open by an earlier transfer is closed here, so
-    // that a host that never sends G5 cannot use up the file handles.
+    // that a host that never sends G5 cannot use up the file handles, and an upload the host
+    // left unfinished is abandoned.
+    AbandonUpload();
     CloseTransferFile();
 
     int32_t size = 0;
@@ -69,12 +60,15 @@ void CommandG4() {
     const void* end = parameters > 1 ? std::memchr(p + 1, '\0', size_t(parameters - 1)) : nullptr;
     if (end) {
         const char* name = reinterpret_cast<const char*>(p + 1);
-        if (std::strncmp(name, "M:", 2) == 0) {
-            // Stored data files live in the data containers, which this program does not keep
-            // yet: the size is 0 and nothing is opened.
+        const int32_t kind = ClassifyHostFileName(name);
+        if (kind == HOST_NAME_STORED) {
+            // A stored data file: its bytes lie in the main container of its kind, from its
+            // offset on. A name missing from its list opens nothing and has size 0.
             std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%.*s", TRANSFER_PATH_SIZE - 1,
                           name);
-        } else if (BuildTransferPath(p[0], name)) {
+            size = OpenStoredFile(name);
+        } else if (kind == HOST_NAME_PLAIN &&
+                   BuildHostFilePath(p[0], name, Transfer.TransferPath, TRANSFER_PATH_SIZE)) {
             size = OpenPlainFile();
         }
     }
@@ -93,8 +87,11 @@ void CommandT2() {
     int32_t n = HostLink.CommandLength >= 3 ? HostLink.CommandBuffer[2] : 0;
     if (n > MAX_FRAME_DATA) n = MAX_FRAME_DATA;
     int32_t got = 0;
+    // A stored file ends where its container's next file begins.
+    if (Transfer.Remaining >= 0 && n > Transfer.Remaining) n = Transfer.Remaining;
     if (Transfer.TransferFile)
         got = int32_t(std::fread(HostLink.FrameBuffer, 1, size_t(n), Transfer.TransferFile));
+    if (Transfer.Remaining >= 0) Transfer.Remaining -= got;
     SendFrame(HostLink.FrameBuffer, got, 0);
 }
 

@@ -10,12 +10,12 @@ int32_t SendFrame(const uint8_t* data, int32_t n, int32_t kind) {
     if (count < 0 || count > MAX_FRAME_DATA) return 0;
     uint8_t frame[MAX_FRAME_DATA + 4];
     const int32_t length = BuildFrame(data, count, frame);
-    HostLink.ExchangeSteps = 0;
+    HostLink.ExchangeRepeats = 0;
     return State.TwoWireMode ? SendFrameTwoWire(frame, length) : SendFrameSixWire(frame, length);
 }
 
 int32_t ReceiveFrame(uint8_t* buffer, int32_t* n, int32_t* kind) {
-    HostLink.ExchangeSteps = 0;
+    HostLink.ExchangeRepeats = 0;
     *n = 0;
     *kind = 0;
     return State.TwoWireMode ? ReceiveFrameTwoWire(buffer, n, kind)

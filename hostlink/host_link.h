@@ -24,8 +24,8 @@ struct HostLinkState {
     int32_t LongLength = 0;
     // The next two-wire receive looks once for a waiting byte (set by HostPoll).
     int32_t PollOnce = 0;
-    // Status polls the current frame exchange has waited (bounds its repetitions).
-    int64_t ExchangeSteps = 0;
+    // Repetitions of the current frame exchange so far (bounded by MAX_FRAME_REPEATS).
+    int32_t ExchangeRepeats = 0;
 };
 
 extern HostLinkState HostLink;

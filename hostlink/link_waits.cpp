@@ -16,22 +16,18 @@ int32_t WaitForModemLines(uint8_t mask, bool high, int32_t steps) {
     for (int32_t i = 0; i < steps; ++i) {
         const uint8_t msr = PortIn(COM1 + UART_MSR);
         if (high ? (msr & mask) != 0 : (msr & mask) == 0) {
-            HostLink.ExchangeSteps += i + 1;
             return msr;
         }
     }
-    HostLink.ExchangeSteps += steps > 0 ? steps : 0;
     return -1;
 }
 
 int32_t WaitForByte(uint8_t* byte, int32_t steps) {
     for (int32_t i = 0; i < steps; ++i) {
         if (GetByte(byte)) {
-            HostLink.ExchangeSteps += i + 1;
             return 1;
         }
     }
-    HostLink.ExchangeSteps += steps > 0 ? steps : 0;
     return 0;
 }
 
@@ -39,14 +35,14 @@ int32_t WaitForTransmitterEmpty(int32_t steps) {
     constexpr uint8_t EMPTY = LSR_THR_EMPTY | LSR_TX_EMPTY;
     for (int32_t i = 0; i < steps; ++i) {
         if ((PortIn(COM1 + UART_LSR) & EMPTY) == EMPTY) {
-            HostLink.ExchangeSteps += i + 1;
             return 1;
         }
     }
-    HostLink.ExchangeSteps += steps > 0 ? steps : 0;
     return 0;
 }
 
 bool MayRepeatExchange() {
-    return HostLink.ExchangeSteps < State.LinkTimeoutCount;
+    if (HostLink.ExchangeRepeats >= MAX_FRAME_REPEATS) return false;
+    ++HostLink.ExchangeRepeats;
+    return true;
 }

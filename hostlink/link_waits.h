@@ -1,6 +1,6 @@
 // Counted waits of the host link. Each step polls one status register of COM1; the link's
-// time-out unit T (LinkTimeoutCount) is the number of steps that take five seconds. Every wait
-// adds its steps to HostLink.ExchangeSteps, which bounds the repetitions of a frame exchange.
+// time-out unit T (LinkTimeoutCount) is the number of steps that take five seconds. Each wait
+// has its own time-out; the repetitions of a refused frame are bounded by a count.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +14,10 @@ int32_t WaitForModemLines(uint8_t mask, bool high, int32_t steps);
 int32_t WaitForByte(uint8_t* byte, int32_t steps);
 // Waits until the transmit holding register and the transmitter are both empty.
 int32_t WaitForTransmitterEmpty(int32_t steps);
-// A refused frame is repeated only while its exchange has waited less than one unit T in all.
+// How often one exchange repeats a refused frame (or, two-wire, a chunk with a garbled answer).
+// A count, not a time, so that a full frame at the slowest rate (about 52 s at 50 baud, ten
+// units T) gets as many tries as a short one at 115200; sixteen refusals in a row mean the
+// line is unusable. The longest hold is then 17 attempts of the frame.
+constexpr int32_t MAX_FRAME_REPEATS = 16;
+// Whether the exchange may repeat once more; counts the repetition.
 bool MayRepeatExchange();

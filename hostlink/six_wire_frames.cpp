@@ -43,7 +43,7 @@ int32_t TakeBytesWhileRiHigh(ReceivedBytes* rx) {
     rx->length = 0;
     rx->s1 = rx->s2 = 0;
     int32_t budget = LinkSteps(1);
-    for (;; HostLink.ExchangeSteps += 2) {
+    for (;;) {
         const uint8_t msr = PortIn(COM1_MSR);
         if ((msr & MSR_RI) == 0) return 1;
         uint8_t byte;

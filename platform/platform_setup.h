@@ -19,6 +19,9 @@ struct Options {
     Backend backend = Backend::Sim;
     std::string root = "."; // the directory that drive C: maps to
     ConsoleMode console = ConsoleMode::None;
+    // A reset of the simulated computer execs the chosen program afresh (the qrv program);
+    // otherwise the program restarts in this process (tests).
+    bool restartByExec = false;
 };
 
 // Thrown out of a port access or delay when the simulated computer is reset (keyboard

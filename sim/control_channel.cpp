@@ -57,7 +57,7 @@ std::string ControlChannel::listen(const std::string& url) {
     int port = 0;
     if (!ParseTcpUrl(url, "tcp", &address, &port)) return "malformed control URL '" + url + "'";
     std::string error;
-    const int fd = ListenTcp("control " + url, address, port, 8, &port_, &error);
+    const int fd = ListenTcp("control", "control " + url, address, port, 8, &port_, &error);
     if (fd < 0) return error;
     listenFd_ = fd;
     address_ = address;

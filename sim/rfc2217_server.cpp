@@ -40,7 +40,7 @@ Rfc2217Server::~Rfc2217Server() {
 
 std::string Rfc2217Server::listen(const std::string& address, int port) {
     std::string error;
-    const int fd = ListenTcp("host link", address, port, 4, &port_, &error);
+    const int fd = ListenTcp("host-link", "host link", address, port, 4, &port_, &error);
     if (fd < 0) return error;
     listenFd_ = fd;
     address_ = address;

@@ -63,7 +63,9 @@ const char* ScenarioDefaultsJson() {
     "rain_readout": 0,
     "humidity_sensor_type": 0,
     "second_irr": 0,
-    "voltage_noise_mv": 0.3
+    "voltage_noise_mv": 0.3,
+    "wind_direction": 225.0,
+    "wind_speed": 3.5
   },
   "mechanics": {
     "elevation_steps_per_second": 75,
@@ -76,6 +78,22 @@ const char* ScenarioDefaultsJson() {
     "ext_start": 0.0
   },
   "peripherals": { "gps": 0, "azimuth": 0, "weather_station": 0 },
+  "gps": {
+    "type": 2,
+    "fix": 1,
+    "time_offset_s": 0,
+    "replay": null,
+    "replay_speed": 1.0,
+    "silent": 0,
+    "line_errors": 0
+  },
+  "weather_station": {
+    "baud": 9600,
+    "power_on_mode": 4,
+    "garbage": 0,
+    "silent": 0,
+    "line_errors": 0
+  },
   "disk": { "free_kb": null },
   "watchdog": { "timeout_s": null },
   "faults": {
@@ -85,12 +103,17 @@ const char* ScenarioDefaultsJson() {
     "line_errors": 0,
     "silent_peripherals": 0,
     "elevation_drive_jammed": 0,
-    "aux_drive_jammed": 0,
-    "azimuth_silent": 0,
-    "azimuth_noise": 0,
-    "azimuth_drive_fault": 0
+    "aux_drive_jammed": 0
   },
-  "azimuth": { "baud": 9600, "start_angle": 37.5, "home_angle": 0.0, "reference_speed": 10.0 }
+  "azimuth": {
+    "baud": 9600,
+    "start_angle": 37.5,
+    "home_angle": 0.0,
+    "reference_speed": 10.0,
+    "silent": 0,
+    "line_errors": 0,
+    "drive_fault": 0
+  }
 })json";
 }
 

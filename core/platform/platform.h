@@ -60,3 +60,15 @@ struct DirEntry {
 // Lists the entries of a directory that match a DOS wildcard pattern in its last component
 // ("C:\QRV\QRVDATA\*.BRT"); returns how many were stored, at most maxEntries.
 int ListDirectory(const char* dosPattern, DirEntry* entries, int maxEntries);
+
+// Program replacement. The instrument runs PROGRAM_PATH when that file is a program signed with
+// the installation's verification key (PROGRAM_KEY_PATH), otherwise its built-in program.
+constexpr const char* PROGRAM_PATH = "C:\\QRV\\QRV.EXE";
+constexpr const char* PREVIOUS_PROGRAM_PATH = "C:\\QRV\\QRV.OLD";
+constexpr const char* PROGRAM_KEY_PATH = "C:\\QRV\\QRV.KEY";
+// 1 when the file carries a valid signature by the installation's key; otherwise 0 with a short
+// reason (for the console) in `reason`.
+int VerifyProgramFile(const char* dosPath, char* reason, int reasonSize);
+// Which program this start runs and, when an uploaded one was passed over, why; "" when the
+// built-in program runs and no uploaded program is installed.
+const char* ProgramStartNote();

@@ -1,38 +1,128 @@
 #include "host/command_catalog.h"
 
-#include <string_view>
-
 namespace qrvhost {
 
 namespace {
 
-// True when "letter sub" is one of the space-separated two-character codes of `list`.
-bool Listed(std::string_view list, char letter, char sub) {
-    for (size_t at = 0; at + 1 < list.size(); at += 3)
-        if (list[at] == letter && list[at + 1] == sub) return true;
-    return false;
-}
+const CatalogEntry CATALOG[] = {
+    {'A', '2', {ReplyKind::Segmented, FollowUp::None}},
+    {'A', '3', {ReplyKind::Frame, FollowUp::None}},
+    {'A', '4', {ReplyKind::Segmented, FollowUp::None}},
+    {'A', '8', {ReplyKind::None, FollowUp::Frame}},
+    {'A', '9', {ReplyKind::None, FollowUp::None}},
+    {'B', '1', {ReplyKind::None, FollowUp::Frame}},
+    {'B', '2', {ReplyKind::Segmented, FollowUp::None}},
+    {'C', '1', {ReplyKind::None, FollowUp::None}},
+    {'C', '2', {ReplyKind::None, FollowUp::None}},
+    {'C', '3', {ReplyKind::Frame, FollowUp::None}},
+    {'C', '4', {ReplyKind::Frame, FollowUp::None}},
+    {'C', '5', {ReplyKind::Segmented, FollowUp::None}},
+    {'C', '6', {ReplyKind::None, FollowUp::None}},
+    {'C', '7', {ReplyKind::None, FollowUp::None}},
+    {'C', '8', {ReplyKind::None, FollowUp::None}},
+    {'C', '9', {ReplyKind::Frame, FollowUp::None}},
+    {'C', 'A', {ReplyKind::Frame, FollowUp::None}},
+    {'D', '1', {ReplyKind::None, FollowUp::None}},
+    {'D', '2', {ReplyKind::Frame, FollowUp::None}},
+    {'D', '4', {ReplyKind::Frame, FollowUp::None}},
+    {'D', '5', {ReplyKind::None, FollowUp::None}},
+    {'D', '6', {ReplyKind::None, FollowUp::None}},
+    {'D', '7', {ReplyKind::Frame, FollowUp::None}},
+    {'D', '8', {ReplyKind::Frame, FollowUp::None}},
+    {'D', '9', {ReplyKind::None, FollowUp::Frame}},
+    {'D', 'A', {ReplyKind::None, FollowUp::None}},
+    {'D', 'B', {ReplyKind::None, FollowUp::None}},
+    {'D', 'C', {ReplyKind::Frame, FollowUp::None}},
+    {'E', '1', {ReplyKind::None, FollowUp::Segmented}},
+    {'E', '3', {ReplyKind::Segmented, FollowUp::None}},
+    {'E', '4', {ReplyKind::None, FollowUp::None}},
+    {'E', '5', {ReplyKind::Frame, FollowUp::None}},
+    {'E', '6', {ReplyKind::None, FollowUp::None}},
+    {'E', '7', {ReplyKind::None, FollowUp::None}},
+    {'E', '8', {ReplyKind::Frame, FollowUp::None}},
+    {'E', '9', {ReplyKind::None, FollowUp::None}},
+    {'E', 'B', {ReplyKind::None, FollowUp::None}},
+    {'F', '4', {ReplyKind::None, FollowUp::None}},
+    {'F', '5', {ReplyKind::None, FollowUp::None}},
+    {'F', '6', {ReplyKind::None, FollowUp::None}},
+    {'F', '7', {ReplyKind::None, FollowUp::Segmented}},
+    {'F', '8', {ReplyKind::Segmented, FollowUp::None}},
+    {'F', '9', {ReplyKind::Frame, FollowUp::None}},
+    {'F', 'A', {ReplyKind::None, FollowUp::None}},
+    {'F', 'F', {ReplyKind::None, FollowUp::None}},
+    {'F', 'G', {ReplyKind::None, FollowUp::None}},
+    {'F', 'H', {ReplyKind::None, FollowUp::None}},
+    {'F', 'I', {ReplyKind::None, FollowUp::None}},
+    {'G', '1', {ReplyKind::Frame, FollowUp::None}},
+    {'G', '2', {ReplyKind::Frame, FollowUp::None}},
+    {'G', '3', {ReplyKind::Frame, FollowUp::None}},
+    {'G', '4', {ReplyKind::Frame, FollowUp::None}},
+    {'G', '5', {ReplyKind::None, FollowUp::None}},
+    {'H', '1', {ReplyKind::None, FollowUp::None}},
+    {'H', '2', {ReplyKind::None, FollowUp::None}},
+    {'H', '7', {ReplyKind::None, FollowUp::None}},
+    {'H', 'B', {ReplyKind::None, FollowUp::None}},
+    {'H', 'D', {ReplyKind::Frame, FollowUp::None}},
+    {'H', 'E', {ReplyKind::None, FollowUp::None}},
+    {'H', 'H', {ReplyKind::None, FollowUp::None}},
+    {'I', '1', {ReplyKind::None, FollowUp::None}},
+    {'I', '2', {ReplyKind::None, FollowUp::None}},
+    {'I', '5', {ReplyKind::None, FollowUp::None}},
+    {'I', '8', {ReplyKind::Frame, FollowUp::None}},
+    {'I', '9', {ReplyKind::Frame, FollowUp::None}},
+    {'I', 'A', {ReplyKind::None, FollowUp::None}},
+    {'J', '2', {ReplyKind::None, FollowUp::None}},
+    {'J', '4', {ReplyKind::None, FollowUp::None}},
+    {'J', '7', {ReplyKind::None, FollowUp::Frames}},
+    {'J', '8', {ReplyKind::None, FollowUp::None}},
+    {'J', '9', {ReplyKind::None, FollowUp::None}},
+    {'K', '1', {ReplyKind::None, FollowUp::None}},
+    {'K', '2', {ReplyKind::None, FollowUp::None}},
+    {'K', '3', {ReplyKind::None, FollowUp::None}},
+    {'K', '6', {ReplyKind::Frame, FollowUp::None}},
+    {'L', '1', {ReplyKind::None, FollowUp::None}},
+    {'L', '5', {ReplyKind::Frame, FollowUp::None}},
+    {'L', '6', {ReplyKind::Frame, FollowUp::None}},
+    {'L', '7', {ReplyKind::None, FollowUp::Frame}},
+    {'M', '2', {ReplyKind::Frame, FollowUp::None}},
+    {'M', '3', {ReplyKind::Frame, FollowUp::None}},
+    {'M', '5', {ReplyKind::None, FollowUp::Frame}},
+    {'N', '6', {ReplyKind::None, FollowUp::None}},
+    {'N', '7', {ReplyKind::None, FollowUp::None}},
+    {'O', '1', {ReplyKind::None, FollowUp::None}},
+    {'O', '2', {ReplyKind::None, FollowUp::None}},
+    {'O', '3', {ReplyKind::Frame, FollowUp::None}},
+    {'O', '4', {ReplyKind::Segmented, FollowUp::None}},
+    {'O', '5', {ReplyKind::None, FollowUp::None}},
+    {'O', '6', {ReplyKind::None, FollowUp::None}},
+    {'O', '7', {ReplyKind::None, FollowUp::None}},
+    {'T', '1', {ReplyKind::None, FollowUp::None}},
+    {'T', '2', {ReplyKind::Frame, FollowUp::None}},
+    {'T', '3', {ReplyKind::None, FollowUp::None}},
+    {'T', '4', {ReplyKind::Frame, FollowUp::None}},
+    {'T', '5', {ReplyKind::None, FollowUp::None}},
+    {'T', '6', {ReplyKind::Frame, FollowUp::None}},
+    {'T', '7', {ReplyKind::Frame, FollowUp::Segmented}},
+    {'U', '3', {ReplyKind::None, FollowUp::None}},
+    {'U', '4', {ReplyKind::None, FollowUp::None}},
+    {'U', '5', {ReplyKind::Frame, FollowUp::None}},
+    {'U', '6', {ReplyKind::Frame, FollowUp::None}},
+    {'U', '8', {ReplyKind::None, FollowUp::None}},
+    {'U', '9', {ReplyKind::None, FollowUp::None}},
+    {'V', '1', {ReplyKind::Frame, FollowUp::None}},
+    {'V', '3', {ReplyKind::Frame, FollowUp::None}},
+};
 
 } // namespace
 
+std::span<const CatalogEntry> CommandCatalog() {
+    return CATALOG;
+}
+
 CommandShape ShapeOfCommand(char letter, char sub) {
-    static const char* segmented = "A2 A4 B2 C5 E3 F8 O4";
-    static const char* frame = "A3 C3 C4 C9 CA D2 D4 D7 D8 DC E5 E8 F9 G1 G2 G3 G4 HD I8 I9 "
-                               "K6 L5 L6 M2 M3 O3 T2 T4 T6 T7 U5 U6 V1 V3";
-    static const char* thenFrame = "A8 B1 D9 L7 M5";
-    static const char* thenSegmented = "E1 T7 F7";
-    CommandShape shape;
-    if (Listed(segmented, letter, sub))
-        shape.reply = ReplyKind::Segmented;
-    else if (Listed(frame, letter, sub))
-        shape.reply = ReplyKind::Frame;
-    if (Listed(thenFrame, letter, sub))
-        shape.followUp = FollowUp::Frame;
-    else if (Listed(thenSegmented, letter, sub))
-        shape.followUp = FollowUp::Segmented;
-    else if (letter == 'J' && sub == '7')
-        shape.followUp = FollowUp::Frames;
-    return shape;
+    for (const CatalogEntry& entry : CATALOG)
+        if (entry.letter == letter && entry.sub == sub) return entry.shape;
+    return CommandShape{};
 }
 
 std::optional<ReplyKind> ParseReplyKind(const std::string& text) {

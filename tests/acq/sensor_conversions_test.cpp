@@ -152,11 +152,23 @@ TEST_F(SensorTest, TheSpikeFilterRemovesTheExtremesOfTheDetectorReadout) {
     EXPECT_NEAR(ReadReceiverTemp1(), 306.4, 0.01);
 }
 
-TEST_F(SensorTest, AReceiverWithoutChannelsReadsZeroVolts) {
+TEST_F(SensorTest, AReceiverWithoutChannelsReadsZeroVoltsThroughTheDetectors) {
     Start(1); // receiver 1 has no channels
+    HwConfig.Receiver1TempReadout = 1;
     EXPECT_EQ(ReadReceiverTempVolts(1, 10), 0.0f);
     SensorScale.Receiver1Temp = {1.0f, 100.0f};
     EXPECT_FLOAT_EQ(ReadReceiverTemp1(), 100.0f);
+}
+
+// Receiver 2 has no channels, but its housing carries receiver 1's second channel; its
+// temperature comes through the board's housekeeping input.
+TEST_F(SensorTest, DualHousingTypesReadTheSecondHousingsTemperature) {
+    for (int type : {4, 6, 7, 10, 15}) {
+        Start(type);
+        ASSERT_EQ(State.ChannelCountRx2, 0) << type;
+        Put("sensors.receiver_temperature.1", 299.8);
+        EXPECT_NEAR(ReadReceiverTemp2(), 299.8, 0.01) << type;
+    }
 }
 
 TEST_F(SensorTest, DetectorReadoutWithoutGoodConversionsReadsZeroVolts) {

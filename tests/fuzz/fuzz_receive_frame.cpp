@@ -8,6 +8,7 @@
 #include "platform/platform_setup.h"
 #include "sim/uart16550.h"
 #include "sim/world.h"
+#include "tests/support/link_limits.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -110,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         const uint64_t start = world.clock.now();
         const int32_t ok = ReceiveFrame(buffer, &n, &kind);
         const uint64_t took = world.clock.now() - start;
-        // A receive waits at most a few units, and repeats only within one more.
-        if (took > 10ull * UNIT * 1000) {
+        const int64_t limit =
+            test::LongestReceiveUs(UNIT, State.TwoWireMode != 0, int64_t(line.sent.size()));
+        if (took > uint64_t(limit) * 1000) {
             std::fprintf(stderr, "receive took %llu ns\n", (unsigned long long)took);
             std::abort();
         }

@@ -1,6 +1,7 @@
 // Frames and segmented messages between the instrument and a host, on both cables.
 #include "hostlink/frame_format.h"
 #include "hostlink/host_link.h"
+#include "hostlink/link_waits.h"
 #include "tests/hostlink/link_bench.h"
 #include <gtest/gtest.h>
 #include <numeric>
@@ -37,6 +38,20 @@ TEST_P(BothCables, AFrameTheHostRefusesIsSentAgainUntilAccepted) {
     bench.peer.refuseNextFrames = 2;
     Bytes data(40);
     std::iota(data.begin(), data.end(), 1);
+    EXPECT_EQ(SendFrame(data.data(), int32_t(data.size()), 0), 1);
+    EXPECT_EQ(bench.peer.refusedFrames.size(), 2u);
+    ASSERT_EQ(bench.peer.frames.size(), 1u);
+    EXPECT_EQ(bench.peer.frames[0], data);
+}
+
+// At 300 baud one attempt of a full frame takes longer than the link's time-out unit; the host
+// still gets the frame after refusing it twice.
+TEST(SixWireFrames, ALongFrameAtALowRateIsRepeatedUntilAccepted) {
+    LinkBench bench(Cable::SixWire);
+    InitSerialPort(1, 300);
+    bench.peer.refuseNextFrames = 2;
+    Bytes data(251);
+    std::iota(data.begin(), data.end(), 3);
     EXPECT_EQ(SendFrame(data.data(), int32_t(data.size()), 0), 1);
     EXPECT_EQ(bench.peer.refusedFrames.size(), 2u);
     ASSERT_EQ(bench.peer.frames.size(), 1u);
@@ -89,8 +104,8 @@ TEST_P(BothCables, AHostThatRefusesEverythingCannotHoldTheSender) {
     const uint64_t start = bench.now();
     const uint8_t data[] = {1, 2, 3};
     EXPECT_EQ(SendFrame(data, 3, 0), 0);
-    EXPECT_LT(bench.now() - start, 7 * S);
-    EXPECT_GT(bench.peer.refusedFrames.size(), 10u);
+    EXPECT_LT(bench.now() - start, 2 * S);
+    EXPECT_EQ(bench.peer.refusedFrames.size(), size_t(MAX_FRAME_REPEATS + 1));
 }
 
 TEST_P(BothCables, SegmentedMessagesTravelInSegmentsOfAtMost200Bytes) {
@@ -122,7 +137,8 @@ Bytes Segment(const Bytes& bytes, uint8_t continuation) {
     Bytes data;
     data.reserve(bytes.size() + 2);
     data.push_back(uint8_t(bytes.size()));
-    for (uint8_t b : bytes) data.push_back(b);
+    for (uint8_t b : bytes)
+        data.push_back(b);
     data.push_back(continuation);
     return data;
 }

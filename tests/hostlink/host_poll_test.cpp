@@ -1,6 +1,7 @@
 // HostPoll: taking command frames on both cables, what it costs without a host, what it refuses,
 // and how it recovers from a host that stops in the middle of a frame.
 #include "devices/watchdog.h"
+#include "hostlink/command_dispatch.h"
 #include "hostlink/host_link.h"
 #include "tests/hostlink/link_bench.h"
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ TEST_P(HostPollOnBothCables, CommandsOutsideTheTableGetNoReply) {
     EXPECT_EQ(bench.peer.commandsAccepted, 10);
     EXPECT_TRUE(bench.peer.frames.empty());
     EXPECT_TRUE(bench.peer.refusedFrames.empty());
+    EXPECT_EQ(Dispatch.UnknownCommands, 8); // the two frames without a sub-command are no command
 }
 
 TEST_P(HostPollOnBothCables, AHostThatVanishesInAFrameHoldsThePollForAtMostOneUnit) {

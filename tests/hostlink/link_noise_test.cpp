@@ -4,6 +4,7 @@
 #include "hostlink/host_link.h"
 #include "sim/uart16550.h"
 #include "tests/hostlink/link_bench.h"
+#include "tests/support/link_limits.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -114,8 +115,10 @@ TEST_P(LinkNoise, ReceiveFrameDeliversOnlyCorrectlyFramedDataAndAlwaysReturns) {
             frame.push_back(s2);
             EXPECT_TRUE(Contains(noise.sent, frame)) << "seed " << seed << ", " << n << " bytes";
         }
-        // An exchange waits at most a few units, and repeats only within one more.
-        EXPECT_LT(longest, 8 * 20 * MS) << seed;
+        EXPECT_LE(longest, uint64_t(test::LongestReceiveUs(20000, GetParam() == Cable::TwoWire,
+                                                           int64_t(noise.sent.size())) *
+                                    1000))
+            << seed;
         EXPECT_GT(noise.validFrames, 100) << seed;
         // Bytes alone carry a whole frame on the two-wire cable.
         if (GetParam() == Cable::TwoWire) {

@@ -135,6 +135,17 @@ TEST_F(IntegrateMeasurementTest, NoiseOnIntegrationSeesSceneAndDiode) {
     }
 }
 
+// Only receiver 2 is checked; receiver 1 has no evaluation of its own in a noise-on cycle, so
+// its bit is cleared rather than left from an earlier cycle.
+TEST_F(IntegrateMeasurementTest, NoiseOnIntegrationClearsTheBitOfAReceiverTheCheckLeftOut) {
+    HwConfig.NoiseSwitchingRec1 = 1;
+    Start(3);
+    SetStatusBits(STATUS_NOISE_DIODE_RX1 | STATUS_NOISE_DIODE_RX2, 1);
+    IntegrateWithNoiseOn(tb1, tb2, 1);
+    EXPECT_FALSE(State.StatusWord & STATUS_NOISE_DIODE_RX1);
+    EXPECT_TRUE(State.StatusWord & STATUS_NOISE_DIODE_RX2);
+}
+
 TEST_F(IntegrateMeasurementTest, InverseBiasParksTheDiodesOn) {
     HwConfig.InverseNoiseBias = 1;
     Start(3);
@@ -162,14 +173,14 @@ TEST_F(IntegrateMeasurementTest, DeadBoardEndsTheNoiseCheckAndKeepsTheTemperatur
 
 class DickeIntegrationTest : public IntegrateMeasurementTest {
   protected:
-    void StartDicke() {
+    void StartDicke(int type = 3) {
         sim.world().scenario.put("radiometer.dicke", 1);
         for (int r = 1; r <= 2; ++r)
             for (int c = 0; c < 7; ++c)
                 sim.world().scenario.put(
                     "receivers." + std::to_string(r) + ".Alpha." + std::to_string(c), 0.05);
         HwConfig.DickeSwitching = 1;
-        Start(3);
+        Start(type);
         for (int i = 0; i < 14; ++i) {
             const int r = i < 7 ? 1 : 2;
             Calibration.DelT[i] = float(True(r, "dicke_offset", i % 7));
@@ -199,6 +210,17 @@ TEST_F(DickeIntegrationTest, ThreePhasesGiveGainTsysAndTheScene) {
     EXPECT_TRUE(State.StatusWord & STATUS_NOISE_DIODE_RX1);
     EXPECT_TRUE(State.StatusWord & STATUS_NOISE_DIODE_RX2);
     EXPECT_FALSE(State.StatusWord & STATUS_NOISE_ON_CYCLE);
+}
+
+// Receiver 1's second channel takes its reference from the second housing, which is warmer
+// than the first here.
+TEST_F(DickeIntegrationTest, ADualHousingTypeMeasuresTheSceneInBothChannels) {
+    sim.world().scenario.put("sensors.receiver_temperature.0", 300.0);
+    sim.world().scenario.put("sensors.receiver_temperature.1", 315.0);
+    StartDicke(4);
+    ASSERT_EQ(State.ChannelCountRx1, 2);
+    IntegrateMeasurementDicke(tb1, tb2, 1);
+    ExpectSceneTemperatures(tb1, tb2, 250.0, 0.5);
 }
 
 TEST_F(DickeIntegrationTest, NoiseOnIntegrationLeavesTheDickeSwitchOff) {

@@ -141,6 +141,23 @@ TEST_F(VoltageIntegrationTest, NormalizedVoltagesScaleByTheCapturedNoiseSteps) {
     EXPECT_NEAR(v1[4], 2.0 * TrueVolts(1, 4, 0), 1e-3);
 }
 
+// A channel without a positive step at capture has the reference 0, and so the factor 0.
+TEST_F(VoltageIntegrationTest, NormalizedVoltageOfAChannelWithoutACapturedStepIsZero) {
+    HwConfig.NoiseSwitchingRec1 = 1;
+    Start(3);
+    for (int c = 0; c < 7; ++c)
+        SetTn(1, c, 0.5 / True(1, "Gain", c));
+    SetTn(1, 2, 0.0);
+    Monitor.NoiseReferenceCapture[0] = 1;
+    float v1[7] = {}, v2[7] = {};
+    IntegrateNormalizedVoltages(v1, v2);
+    EXPECT_EQ(Monitor.NoiseReference[0][2], 0.0f);
+    SetTn(1, 2, 0.5 / True(1, "Gain", 2));
+    IntegrateNormalizedVoltages(v1, v2);
+    EXPECT_EQ(v1[2], 0.0f);
+    EXPECT_NEAR(v1[1], TrueVolts(1, 1, 0), 2e-4);
+}
+
 TEST_F(VoltageIntegrationTest, PlainVoltagesKeepTheCallersValuesWithoutConversions) {
     Start(3);
     float v1[7], v2[7];
@@ -179,6 +196,7 @@ TEST_F(VoltageIntegrationTest, MonitorLoopRunsOnTheRequestsAndRestoresTheSetting
     Start(3);
     Monitor.NoiseRequest1 = 1;
     Monitor.NoiseRequest2 = 0;
+    Monitor.NoiseReferenceCapture[0] = 1; // as the request command sets it
     Monitor.MonitorActive = 1;
     const uint64_t end = sim.world().clock.now() + 3 * sim::NS_PER_S;
     sim::World& world = sim.world();

@@ -1,0 +1,121 @@
+// The host's view of the disk: a name table of one directory's plain files and, for the data
+// directory, the stored files as "M:" names; their sizes and locations.
+#include "core/platform/platform.h"
+#include "datafiles/file_list.h"
+#include "datafiles/storage.h"
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+char NameTable[NAME_TABLE_ENTRIES][NAME_TABLE_NAME_BYTES];
+// Room for a full table of plain files and the subdirectories beside them.
+DirEntry DirectoryEntries[NAME_TABLE_ENTRIES + 64];
+
+const char* const SELECTOR_DIRECTORIES[] = {"C:\\QRV\\QRVDATA\\", "C:\\QRV\\", "C:\\"};
+
+// Kinds in the order their stored files are listed.
+constexpr int32_t LISTING_ORDER[DATA_KIND_COUNT] = {DATA_KIND_HKD, DATA_KIND_MET, DATA_KIND_IRT,
+                                                    DATA_KIND_BLB, DATA_KIND_BRT, DATA_KIND_LV0};
+
+void AddName(const char* prefix, const char* name) {
+    if (DataFiles.NameCount >= NAME_TABLE_ENTRIES) return;
+    // A name that does not fit the table is left out rather than listed cut short.
+    if (std::strlen(prefix) + std::strlen(name) >= size_t(NAME_TABLE_NAME_BYTES)) return;
+    std::snprintf(NameTable[DataFiles.NameCount++], NAME_TABLE_NAME_BYTES, "%s%s", prefix, name);
+}
+
+void ListPlainFiles(int32_t selector) {
+    DataFiles.NameCount = 0;
+    DataFiles.DirectorySelector = selector;
+    char pattern[32];
+    std::snprintf(pattern, sizeof pattern, "%s*.*", SELECTOR_DIRECTORIES[selector]);
+    const int n = ListDirectory(pattern, DirectoryEntries, NAME_TABLE_ENTRIES + 64);
+    for (int i = 0; i < n; ++i) {
+        const DirEntry& e = DirectoryEntries[i];
+        if (e.directory || e.name[0] == '.') continue;
+        AddName("", e.name);
+    }
+}
+
+// A plain name stays inside its directory; an "M:" name gives its kind by its extension.
+bool PlainName(const char* name) {
+    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr && std::strcmp(name, "..") != 0;
+}
+
+int32_t StoredKind(const char* storedName) {
+    const char* dot = std::strchr(storedName, '.');
+    return dot ? DataKindOfExtension(dot + 1) : -1;
+}
+
+bool IsStoredName(const char* name) {
+    return std::strncmp(name, "M:", 2) == 0;
+}
+
+} // namespace
+
+void ListDataDirectory() {
+    ListPlainFiles(SELECTOR_DATA);
+    for (int32_t kind : LISTING_ORDER) {
+        char dataPath[CONTAINER_PATH_BYTES], listPath[CONTAINER_PATH_BYTES];
+        ContainerPaths(kind, false, dataPath, listPath);
+        FileListReader reader;
+        if (!OpenFileList(listPath, StoredLength(dataPath), &reader)) continue;
+        FileListEntry entry;
+        while (NextFileListEntry(&reader, &entry))
+            AddName("M:", entry.Name);
+        CloseFileList(&reader);
+    }
+}
+
+void ListInstallDirectory() {
+    ListPlainFiles(SELECTOR_INSTALLATION);
+}
+void ListRoot() {
+    ListPlainFiles(SELECTOR_ROOT);
+}
+
+const char* ListedName(int32_t index) {
+    return index >= 0 && index < DataFiles.NameCount ? NameTable[index] : nullptr;
+}
+
+int32_t StoredFileSize(const char* name) {
+    if (!name) return 0;
+    if (IsStoredName(name)) {
+        FileListEntry entry;
+        const int32_t kind = StoredKind(name + 2);
+        return kind >= 0 && FindStoredFile(kind, name + 2, &entry) ? entry.Size : 0;
+    }
+    const int32_t selector = DataFiles.DirectorySelector;
+    if (!PlainName(name) || selector < 0 || selector > SELECTOR_ROOT) return 0;
+    char path[300];
+    std::snprintf(path, sizeof path, "%s%s", SELECTOR_DIRECTORIES[selector], name);
+    const int64_t length = StoredLength(path);
+    return length < 0 || length > INT32_MAX ? 0 : int32_t(length);
+}
+
+int32_t LocateStoredFile(const char* name, char* containerPath, int32_t pathSize, int32_t* offset,
+                         int32_t* size) {
+    if (!name || !IsStoredName(name)) return 0;
+    const int32_t kind = StoredKind(name + 2);
+    FileListEntry entry;
+    if (kind < 0 || !FindStoredFile(kind, name + 2, &entry)) return 0;
+    char dataPath[CONTAINER_PATH_BYTES], listPath[CONTAINER_PATH_BYTES];
+    ContainerPaths(kind, false, dataPath, listPath);
+    std::snprintf(containerPath, size_t(pathSize), "%s", dataPath);
+    *offset = entry.Offset;
+    *size = entry.Size;
+    return 1;
+}
+
+void DeleteListedFiles(const int32_t* indices, int32_t count) {
+    const int32_t selector = DataFiles.DirectorySelector;
+    if (selector < 0 || selector > SELECTOR_ROOT) return;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = ListedName(indices[i]);
+        if (!name || IsStoredName(name) || !PlainName(name)) continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "%s%s", SELECTOR_DIRECTORIES[selector], name);
+        FileRemove(path);
+    }
+}
