@@ -157,3 +157,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AzimuthCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The mirror exercise of the main loop: 75 steps down every five seconds, while 'e' holds.
+TEST(MirrorExercise, StepsTheMirrorDownUntilTheNextKey) {
+    StartUpRun s;
+    WriteInstallation(s.qrv, 3);
+    s.qrv.keyAfterStartUp(1 * S, 'e');
+    s.qrv.keyAfterStartUp(18 * S, 'x');
+    EXPECT_EQ(s.qrv.runMain(), EXIT_BY_KEY);
+    int moves = 0;
+    for (const auto& c : s.qrv.world().board().commands())
+        if (c.kind == sim::BoardCommand::Kind::ElevationMove && c.ns > s.qrv.startUpEnd()) {
+            EXPECT_EQ(c.text(), "elevation-move mode=1 direction=0 steps=75 coarse");
+            ++moves;
+        }
+    EXPECT_GE(moves, 3);
+    EXPECT_LE(moves, 4);
+    // From -90 (referenced), 45 degrees down each time, around the turn.
+    EXPECT_NEAR(postest::Live(s.qrv.world(), "mirror.elevation"), 270.0 - 45.0 * moves, 1e-6);
+}
+
+} // namespace
