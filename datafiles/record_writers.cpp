@@ -34,9 +34,9 @@ int32_t SortedChannel(int32_t i, int32_t channels) {
 }
 
 // Value k of the scan block of compact channel c, within the scan matrix.
-float BlbValue(const float* values, int32_t c, int32_t block, int32_t k) {
+float BlbValue(const float* values, int32_t count, int32_t c, int32_t block, int32_t k) {
     const int32_t at = c * block + k;
-    return c >= 0 && at < BLB_DATA_VALUES ? values[at] : 0.0f;
+    return c >= 0 && at < count ? values[at] : 0.0f;
 }
 
 void PutChannels(ImageWriter& w, const float* perSlot, int32_t rx1, int32_t rx2) {
@@ -135,7 +135,8 @@ int32_t AppendBrtRecord(const float* values, InstrumentTime time, int32_t rainFl
     return 1;
 }
 
-int32_t AppendBlbRecord(const float* values, InstrumentTime time, int32_t flags) {
+int32_t AppendBlbRecord(const float* values, int32_t valueCount, InstrumentTime time,
+                        int32_t flags) {
     DataFileImageState& f = DataFiles.Images[DATA_KIND_BLB];
     if (!f.Open) return 0;
     const int32_t channels = f.ChannelsRx1 + f.ChannelsRx2;
@@ -145,11 +146,11 @@ int32_t AppendBlbRecord(const float* values, InstrumentTime time, int32_t flags)
     PutImageByte(&w, flags);
     for (int32_t i = 0; i < f.Values; ++i)
         for (int32_t k = 0; k < block; ++k)
-            PutImageFloat(&w, BlbValue(values, SortedChannel(i, channels), block, k));
+            PutImageFloat(&w, BlbValue(values, valueCount, SortedChannel(i, channels), block, k));
     if (!Complete(DATA_KIND_BLB, w)) return 0;
     for (int32_t i = 0; i < f.Values; ++i)
         for (int32_t k = 0; k < block; ++k)
-            Track(f, i, BlbValue(values, SortedChannel(i, channels), block, k));
+            Track(f, i, BlbValue(values, valueCount, SortedChannel(i, channels), block, k));
     return 1;
 }
 
