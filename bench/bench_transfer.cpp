@@ -108,8 +108,6 @@ void BenchUpload(const std::string& qrv, const std::string& cable, size_t size) 
     const auto start = Clock::now();
     UploadFile(*host.client, DATA_DIRECTORY, "BENCH.DAT", bytes);
     const double seconds = Seconds(Clock::now() - start);
-    // The instrument completes the upload after it has taken C1; G4 comes after that.
-    RemoteFileSize(*host.client, DATA_DIRECTORY, "BENCH.DAT");
     const bool same =
         ReadFile((instrument.root / "QRV" / "QRVDATA" / "BENCH.DAT").string()) == bytes;
     std::printf("%-4s upload of %zu bytes: %.1f s, %.0f bytes/s = %.1f%% of the protocol's "
@@ -137,9 +135,9 @@ void BenchUpdate(const std::string& qrv, const std::string& cable) {
         Host host(instrument.hostLink, mode);
         host.client->readTime();
         const auto uploadStart = Clock::now();
-        UploadFile(*host.client, INSTALL_DIRECTORY, "QRV.EXE", program);
+        const int64_t kept = UploadFile(*host.client, INSTALL_DIRECTORY, "QRV.EXE", program);
         uploaded = Seconds(Clock::now() - uploadStart);
-        if (RemoteFileSize(*host.client, INSTALL_DIRECTORY, "QRV.EXE") != int64_t(program.size()))
+        if (kept != int64_t(program.size()))
             throw LinkError("the instrument refused the signed program");
         ResetInstrument(*host.client);
     }
