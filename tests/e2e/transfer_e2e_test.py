@@ -69,9 +69,13 @@ class ProgramUpdate(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.qrv.root, *parts)
 
-    def restart_and_wait(self):
-        """J4, then the instrument's console again and an answer to B2 on the same port."""
-        self.qrvctl("reset")
+    def restart_and_wait(self, by_watchdog=False):
+        """J4 (or the watchdog), then the instrument's console again and an answer to B2 on the
+        same port."""
+        if by_watchdog:
+            self.assertEqual(self.qrv.control("watchdog-expire"), "ok")
+        else:
+            self.qrvctl("reset")
         self.qrv.wait_control_closed()
         self.qrv.reconnect_control()
         deadline = time.monotonic() + 120
@@ -125,10 +129,11 @@ class ProgramUpdate(unittest.TestCase):
             self.assertEqual(f.read(), "uploaded program ran\n")
         self.qrv.reconnect_control()
         self.assertIn("QRV.EXE (uploaded, signature verified)", self.qrv.screen_row(16))
-        # J4 again takes the same path.
-        os.remove(self.path("MARK.TXT"))
-        self.restart_and_wait()
-        self.assertTrue(os.path.exists(self.path("MARK.TXT")))
+        # J4 again, and the watchdog, take the same path.
+        for by_watchdog in (False, True):
+            os.remove(self.path("MARK.TXT"))
+            self.restart_and_wait(by_watchdog)
+            self.assertTrue(os.path.exists(self.path("MARK.TXT")))
 
     def test_3_a_program_altered_on_disk_or_unsigned_is_not_run(self):
         with open(self.path("QRV", "QRV.EXE"), "rb") as f:
