@@ -136,6 +136,11 @@ ControlChannel::Reply World::handleControl(const std::string& request) {
         return {"ok"};
     }
     if (verb == "power-cut" && rest.empty()) return {"ok", true};
+    if (verb == "watchdog-expire" && rest.empty()) {
+        // The chipset's watchdog runs out now, as for a program that stopped polling.
+        requestReset();
+        return {"ok"};
+    }
     return {"err unknown request '" + request + "'"};
 }
 
