@@ -27,3 +27,21 @@ void RunAbsoluteCalibration();
 // Boiling temperature of liquid nitrogen at an air pressure in hPa, K.
 float LiquidNitrogenBoilingTemp(float pressure);
 void LoadDefaultTmrCoefficients();
+
+// Which calibration procedure runs, as the host's data poll and the slave loop see it.
+struct CalibrationActivityState {
+    // 0 none, 1 relative, 2 noise-diode, 3 sky tipping; the slave loop runs the one it finds.
+    int32_t CalibrationInProgress = 0;
+    int32_t RelativeCalibrationActive = 0;
+    int32_t NoiseCalibrationActive = 0;
+    // Receiver 1 result + 256 x receiver 2 result of the latest sky tipping; 1 while it runs.
+    int32_t SkyTipResult = 0;
+};
+
+extern CalibrationActivityState CalActivity;
+
+// The calibrations interleaved with a measurement; each restores OperatingMode when it ends.
+void RunRelativeCalibration();
+void RunNoiseCalibration();
+void RunSkyTipping();
+void LoadSkyTipAverager();

@@ -4,8 +4,10 @@
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
+#include "calib/calibration_procedures.h"
 #include "calib/calibrations.h"
 #include "calib/operator_dialogue.h"
+#include "calib/sky_tipping.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -18,6 +20,7 @@
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
 #include "hostlink/command_dispatch.h"
+#include "devices/weather_station.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
@@ -25,6 +28,8 @@
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
+#include "measure/run_records.h"
+#include "measure/scan_state.h"
 
 InstrumentState State;
 
@@ -61,6 +66,13 @@ void ResetProgramState() {
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
+    CalProc = CalibrationProcedureState{};
+    SkyTip = SkyTipState{};
+    SkyTipAverager = SkyTipAveragerStore{};
     Dispatch = CommandDispatchState{};
     SunScan = SunScanState{};
+    CalActivity = CalibrationActivityState{};
+    RunRecords = RunRecordState{};
+    Scan = ScanState{};
+    WeatherStation = WeatherStationState{};
 }

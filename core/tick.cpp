@@ -9,6 +9,26 @@
 #include "hostlink/host_poll.h"
 #include "measure/measurement_definition.h"
 
+// The resumed-run bit lasts its seconds of the clock, also when a long cycle lets a tick pass.
+void CountDownResumeFlag(InstrumentTime now) {
+    const InstrumentTime last = State.LastTickTime;
+    const int32_t elapsed = last != 0 && now > last ? now - last : 1;
+    if ((State.StatusWord & STATUS_RESUMED) && State.ResumeFlagSeconds > 0)
+        State.ResumeFlagSeconds -=
+            elapsed < State.ResumeFlagSeconds ? elapsed : State.ResumeFlagSeconds;
+    else
+        SetStatusBits(STATUS_RESUMED, 0);
+}
+
+void DecideBlowerHeater() {
+    const int on = Mdf.BlowerAlwaysOn || !(Mdf.HumidityThreshold > Sensors.RelativeHumidityMean) ||
+                   State.RainHoldOff != 0;
+    SetBlowerHeater(on);
+    // While the host holds the heater it stays as the host set it, and so does its status bit.
+    if (!Board.HeaterHeldByHost) SetStatusBits(STATUS_HEATER, on);
+    State.BlowerCounter = 0;
+}
+
 void Tick() {
     HostPoll();
     const InstrumentTime t = NowSeconds();
@@ -17,12 +37,9 @@ void Tick() {
         return;
     }
     State.TickCount += 1;
+    CountDownResumeFlag(t);
     State.LastTickTime = t;
 
-    if ((State.StatusWord & STATUS_RESUMED) && State.ResumeFlagSeconds > 0)
-        State.ResumeFlagSeconds -= 1;
-    else
-        SetStatusBits(STATUS_RESUMED, 0);
     if (State.RainHoldOff > 0) State.RainHoldOff -= 1;
 
     State.CurrentTime = t;
@@ -43,14 +60,7 @@ void Tick() {
     }
     if (State.RainFlag) State.RainHoldOff = 900;
 
-    if (State.BlowerCounter > 9) {
-        const int on = Mdf.BlowerAlwaysOn || !(Mdf.HumidityThreshold > Sensors.RelativeHumidityMean) ||
-                       State.RainHoldOff != 0;
-        SetBlowerHeater(on);
-        // While the host holds the heater it stays as the host set it, and so does its status bit.
-        if (!Board.HeaterHeldByHost) SetStatusBits(STATUS_HEATER, on);
-        State.BlowerCounter = 0;
-    }
+    if (State.BlowerCounter > 9) DecideBlowerHeater();
 
     if (State.GpsResyncCounter > 1200) {
         if (State.GpsPresent) CheckGps();

@@ -41,8 +41,8 @@ struct DataFile {
     std::vector<float> minimum, maximum;
     std::vector<float> irrWavelengths;
     float longitude = 0.0f, latitude = 0.0f;
-    std::vector<float> alpha, delT;                  // LV0
-    std::vector<float> scanElevations, scanAzimuths; // BLB, unpacked
+    std::vector<float> alpha, delT;                   // LV0
+    std::vector<double> scanElevations, scanAzimuths; // BLB, unpacked
     std::vector<DataColumn> columns;
     std::vector<DataRecord> records;
 };

@@ -1,6 +1,7 @@
 // Downloads through the host link: open a file (G4), read it block by block (T2), close it (G5).
 #include "core/platform/platform.h"
 #include "core/state.h"
+#include "datafiles/storage.h"
 #include "hostlink/command_handlers.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_file_names.h"
@@ -25,6 +26,23 @@ int32_t OpenPlainFile() {
     return int32_t(size);
 }
 
+// Opens the container of a stored file at the file's offset; returns its size (0 when the name
+// is not in its list or the container cannot be read).
+int32_t OpenStoredFile(const char* name) {
+    char container[64];
+    int32_t offset = 0, size = 0;
+    if (!LocateStoredFile(name, container, sizeof container, &offset, &size)) return 0;
+    std::FILE* f = FileOpen(container, "rb");
+    if (!f) return 0;
+    if (std::fseek(f, offset, SEEK_SET) != 0) {
+        FileClose(f);
+        return 0;
+    }
+    Transfer.TransferFile = f;
+    Transfer.Remaining = size;
+    return size;
+}
+
 } // namespace
 
 // Parameters: selector (byte), zero-terminated name. Replies the int32 size.
@@ -44,11 +62,13 @@ void CommandG4() {
         const char* name = reinterpret_cast<const char*>(p + 1);
         const int32_t kind = ClassifyHostFileName(name);
         if (kind == HOST_NAME_STORED) {
-            // Stored data files live in the data containers, which this program does not keep
-            // yet: the size is 0 and nothing is opened.
+            // A stored data file: its bytes lie in the main container of its kind, from its
+            // offset on. A name missing from its list opens nothing and has size 0.
             std::snprintf(Transfer.TransferPath, TRANSFER_PATH_SIZE, "%.*s", TRANSFER_PATH_SIZE - 1,
                           name);
-        } else if (BuildHostFilePath(p[0], name, Transfer.TransferPath, TRANSFER_PATH_SIZE)) {
+            size = OpenStoredFile(name);
+        } else if (kind == HOST_NAME_PLAIN &&
+                   BuildHostFilePath(p[0], name, Transfer.TransferPath, TRANSFER_PATH_SIZE)) {
             size = OpenPlainFile();
         }
     }
@@ -67,8 +87,11 @@ void CommandT2() {
     int32_t n = HostLink.CommandLength >= 3 ? HostLink.CommandBuffer[2] : 0;
     if (n > MAX_FRAME_DATA) n = MAX_FRAME_DATA;
     int32_t got = 0;
+    // A stored file ends where its container's next file begins.
+    if (Transfer.Remaining >= 0 && n > Transfer.Remaining) n = Transfer.Remaining;
     if (Transfer.TransferFile)
         got = int32_t(std::fread(HostLink.FrameBuffer, 1, size_t(n), Transfer.TransferFile));
+    if (Transfer.Remaining >= 0) Transfer.Remaining -= got;
     SendFrame(HostLink.FrameBuffer, got, 0);
 }
 

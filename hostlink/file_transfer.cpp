@@ -10,6 +10,7 @@ uint8_t UploadBuffer[UPLOAD_BUFFER_SIZE];
 void CloseTransferFile() {
     if (Transfer.TransferFile) FileClose(Transfer.TransferFile);
     Transfer.TransferFile = nullptr;
+    Transfer.Remaining = -1;
 }
 
 void AbandonUpload() {

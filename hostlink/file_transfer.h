@@ -24,6 +24,8 @@ struct FileTransferState {
     int32_t UploadBroken = 0;
     // 1 while T3 deletes all stored data.
     uint8_t DeletingData = 0;
+    // Bytes of a stored data file left to read from its container; -1 for a plain file.
+    int32_t Remaining = -1;
 };
 
 extern FileTransferState Transfer;

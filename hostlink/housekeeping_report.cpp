@@ -2,6 +2,7 @@
 #include "acq/board.h"
 #include "core/config/hardware_config.h"
 #include "core/state.h"
+#include "devices/azimuth.h"
 #include "devices/sensors.h"
 #include "hostlink/wire_values.h"
 
@@ -10,7 +11,9 @@ void PutHousekeepingReport(uint8_t* out, int32_t* p, int markSent) {
     if (!Sensors.ReceiverTempsSent) flags |= HOUSEKEEPING_NEW_RECEIVER_TEMPS;
     if (!Sensors.MeteoValuesSent) flags |= HOUSEKEEPING_NEW_METEO;
     if (ReadRainFlag()) flags |= HOUSEKEEPING_RAIN;
+    if (Azimuth.AzimuthEvent) flags |= HOUSEKEEPING_AZIMUTH_EVENT;
     PutUint8(out, p, flags);
+    if (markSent) Azimuth.AzimuthEvent = 0;
     if (flags & HOUSEKEEPING_NEW_RECEIVER_TEMPS) {
         PutScaled(out, p, Sensors.ReceiverTemp1, 100);
         PutScaled(out, p, Sensors.ReceiverTemp2, 100);

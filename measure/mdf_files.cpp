@@ -27,3 +27,11 @@ void DeleteAllMdfs() {
     for (int n = 1; DeleteMdf(n); ++n) {
     }
 }
+
+void DeleteBatch() {
+    DeleteAllMdfs();
+    FileRemove("C:\\QRV\\F_NAMES.MDF");
+    FileRemove("C:\\QRV\\MEAS.PAR");
+    Batch.MdfCount = 0;
+    Batch.CurrentMdfIndex = -1;
+}

@@ -37,3 +37,7 @@ int32_t WriteMdfNames();
 // 1 when read; a missing (or short) file gives 0 and the idle values.
 int32_t ReadMeasurementParameters();
 void WriteMeasurementParameters(int32_t repetitions, int32_t index, int32_t count);
+
+// Deletes the definition files, F_NAMES.MDF and MEAS.PAR and empties the batch (running
+// index -1).
+void DeleteBatch();

@@ -1,5 +1,7 @@
 #include "sim/world.h"
+#include "sim/azimuth_controller.h"
 #include "sim/host_link.h"
+#include "sim/serial_peripherals.h"
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,8 +23,7 @@ World::World(Scenario s) : scenario(std::move(s)) {
     addResettable(&watchdog_);
     clock.addServiceHook([this] { watchdog_.poll(); });
     scenario.addLive("watchdog.armed", [this] { return std::to_string(int(watchdog_.armed())); });
-    scenario.addLive("watchdog.expiries",
-                     [this] { return std::to_string(watchdog_.expiries()); });
+    scenario.addLive("watchdog.expiries", [this] { return std::to_string(watchdog_.expiries()); });
     for (size_t i = 0; i < uarts_.size(); ++i) {
         uarts_[i] = std::make_unique<Uart16550>(clock, uart::COM_BASE[i]);
         bus.attach(uart::COM_BASE[i], uint16_t(uart::COM_BASE[i] + uart::PORT_COUNT - 1),
@@ -45,6 +46,8 @@ World::World(Scenario s) : scenario(std::move(s)) {
     else
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
+    serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
+    azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
 }
 
 World::~World() = default;

@@ -20,6 +20,9 @@
 
 namespace sim {
 
+class SerialPeripherals;
+class AzimuthController;
+
 // Seconds from 2000-01-01 (the clock chip's epoch) to 2001-01-01 (the instrument's time scale).
 constexpr int64_t SECONDS_2000_TO_2001 = 366 * 86400;
 
@@ -85,6 +88,11 @@ class World {
     ChipsetWatchdog& watchdog() { return watchdog_; }
     SuperIoConfig& superIo() { return superIo_; }
 
+    // The GPS receiver on COM2 and the weather station on COM4.
+    SerialPeripherals& serialPeripherals() { return *serialPeripherals_; }
+    // The azimuth positioner's controller on COM3.
+    AzimuthController& azimuth() { return *azimuth_; }
+
     // Device models register here to be reset with the computer.
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
 
@@ -102,6 +110,8 @@ class World {
     std::vector<PortDevice*> resettable_;
     bool resetRequested_ = false;
     unsigned resets_ = 0;
+    std::unique_ptr<SerialPeripherals> serialPeripherals_; // last: detaches from the UARTs
+    std::unique_ptr<AzimuthController> azimuth_;
 };
 
 } // namespace sim

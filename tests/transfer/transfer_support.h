@@ -15,6 +15,16 @@ namespace transfer_test {
 
 using test::Bytes;
 
+// Letter, sub-command and parameters (built by hand: GCC warns about inserting nothing).
+inline Bytes CommandData(char letter, char sub, const Bytes& parameters) {
+    Bytes data(2 + parameters.size());
+    data[0] = uint8_t(letter);
+    data[1] = uint8_t(sub);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        data[2 + i] = parameters[i];
+    return data;
+}
+
 inline Bytes NameRequest(int selector, const std::string& name) {
     Bytes parameters{uint8_t(selector)};
     parameters.insert(parameters.end(), name.begin(), name.end());
@@ -34,7 +44,8 @@ inline std::string Pattern(size_t n, unsigned salt = 0) {
 inline void RunCommand(char letter, char sub, const Bytes& parameters = {}) {
     HostLink.CommandBuffer[0] = uint8_t(letter);
     HostLink.CommandBuffer[1] = uint8_t(sub);
-    std::memcpy(HostLink.CommandBuffer + 2, parameters.data(), parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+        HostLink.CommandBuffer[2 + i] = parameters[i];
     HostLink.CommandLength = int32_t(2 + parameters.size());
     DispatchCommand(uint8_t(letter), uint8_t(sub));
 }
@@ -56,11 +67,13 @@ inline void UploadDirect(int selector, const std::string& name, const std::strin
 
 // A host on the simulated link that uploads and downloads whole files.
 struct TransferBench : hostlink_test::LinkBench {
-    explicit TransferBench(test::Cable cable = test::Cable::SixWire) : LinkBench(cable) {}
+    explicit TransferBench(test::Cable cable = test::Cable::SixWire) : LinkBench(cable) {
+        MakeDirectory("C:\\QRV\\QRVDATA");
+    }
 
     void command(char letter, char sub, const Bytes& parameters, int replies = 0) {
         peer.frames.clear();
-        peer.sendCommand(hostlink_test::Command(letter, sub, parameters), replies);
+        peer.sendCommand(CommandData(letter, sub, parameters), replies);
         EXPECT_TRUE(serve());
     }
     void upload(int selector, const std::string& name, const std::string& content,
@@ -70,7 +83,7 @@ struct TransferBench : hostlink_test::LinkBench {
             const std::string part = content.substr(at, block);
             Bytes p{uint8_t(part.size())};
             p.insert(p.end(), part.begin(), part.end());
-            peer.sendData(hostlink_test::Command('T', '1', p));
+            peer.sendData(CommandData('T', '1', p));
             // Host and instrument go in step, as over the real cable.
             if (!serve()) {
                 ADD_FAILURE() << "T1 block at " << at << " not taken";

@@ -1,0 +1,3 @@
+#include "calib/calibrations.h"
+
+CalibrationActivityState CalActivity;

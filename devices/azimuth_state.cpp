@@ -1,0 +1,3 @@
+#include "devices/azimuth.h"
+
+AzimuthState Azimuth;

@@ -1,3 +1,0 @@
-#include "devices/gps.h"
-
-GpsState Gps;

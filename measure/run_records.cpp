@@ -1,0 +1,3 @@
+#include "measure/run_records.h"
+
+RunRecordState RunRecords;

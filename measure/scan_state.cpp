@@ -1,0 +1,9 @@
+#include "measure/scan_state.h"
+
+ScanState Scan;
+
+void ClearScanState() {
+    const int32_t blActive = Scan.BlActive;
+    Scan = ScanState{};
+    Scan.BlActive = blActive;
+}
