@@ -5,6 +5,7 @@
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
 #include "calib/calibration_procedures.h"
+#include "calib/absolute_calibration.h"
 #include "calib/calibrations.h"
 #include "calib/operator_dialogue.h"
 #include "calib/sky_tipping.h"
@@ -65,6 +66,7 @@ void ResetProgramState() {
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
+    AbsCal = AbsoluteCalibrationState{};
     Azimuth = AzimuthState{};
     CalProc = CalibrationProcedureState{};
     SkyTip = SkyTipState{};
