@@ -1,6 +1,7 @@
 // The noise-diode and relative calibrations on the simulated instrument: what they recover,
 // which receivers they touch, and their integration counts.
 #include "acq/integration.h"
+#include "datafiles/storage.h"
 #include "devices/rtc.h"
 #include "tests/skytip/procedure_test_support.h"
 #include <cmath>
@@ -69,10 +70,12 @@ TEST_F(RelativeCalibrationTest, GainFromTheKnownTsysAndTheModesAround) {
     for (int c = 0; c < 7; ++c)
         Calibration.Gain[c] *= 1.04f;
     State.OperatingMode = MODE_RUNNING;
+    DataFiles.HkdMask = 1; // housekeeping records with every integration
     proctest::MirrorWatch watch(world());
     const int32_t before = CalProc.CalibrationIntegrations;
     RunRelativeCalibration();
     EXPECT_EQ(CalProc.CalibrationIntegrations - before, 10);
+    EXPECT_NE(RunControl.NewRecordsMask & RECORD_HOUSEKEEPING, 0);
     for (int c = 0; c < 7; ++c)
         EXPECT_NEAR(Calibration.Gain[c], True(1, "Gain", c), 2e-4 * True(1, "Gain", c)) << c;
     EXPECT_EQ(State.OperatingMode, MODE_RUNNING);
