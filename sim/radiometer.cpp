@@ -83,6 +83,7 @@ const Radiometer::Cache& Radiometer::cache() {
             ? NitrogenBoilingTemperature(s.number("sensors.pressure")) + COLD_TARGET_EXCESS_K
             : s.number("targets.cold_temperature");
     c.coldAngle = s.number("targets.cold_side") != 0.0 ? 180.0 : 0.0;
+    c.manualTarget = int(s.number("targets.manual"));
     c.receiverTemperature[0] = s.number("sensors.receiver_temperature.0");
     c.receiverTemperature[1] = s.number("sensors.receiver_temperature.1");
     c.receiverTemperatureDrift[0] = s.number("sensors.receiver_temperature_drift_per_hour.0");
@@ -152,6 +153,9 @@ double Radiometer::sceneBrightness(int receiver, int channel, const View& view, 
     const bool externalAxis = c.build && c.build->externalAxis;
     const double mirror = WrapDegrees(view.elevation, -180.0);
     if (Near(mirror, AMBIENT_TARGET_ANGLE)) return c.ambientTemperature;
+    // A target the operator holds in front of the antenna fills the beam.
+    if (c.manualTarget == 1) return c.ambientTemperature;
+    if (c.manualTarget == 2) return c.coldTemperature;
     double pointing = mirror;
     if (externalAxis) {
         // The calibration mirror turned up hands the beam to the external elevation axis.

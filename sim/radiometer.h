@@ -86,6 +86,7 @@ class Radiometer {
         bool coldPlaced = false;
         double coldTemperature = 79.2;
         double coldAngle = 0.0;
+        int manualTarget = 0; // 1 ambient, 2 cold target held in front of the antenna
         double receiverTemperature[2] = {303.15, 303.15};
         double receiverTemperatureDrift[2] = {0.0, 0.0}; // K per hour
         double receiverTemperatureNoise = 0.0;

@@ -24,7 +24,8 @@ const char* ScenarioDefaultsJson() {
     "ambient": { "temperature": 293.15, "sensor2_offset": 0.1 },
     "cold": 0,
     "cold_temperature": null,
-    "cold_side": 0
+    "cold_side": 0,
+    "manual": 0
   },
   "receivers": {
     "1": {
@@ -89,7 +90,7 @@ const char* ScenarioDefaultsJson() {
     "type": 2,
     "fix": 1,
     "time_offset_s": 0,
-    "replay": null,
+    "replay": "",
     "replay_speed": 1.0,
     "silent": 0,
     "line_errors": 0
@@ -110,8 +111,12 @@ const char* ScenarioDefaultsJson() {
     "line_errors": 0,
     "silent_peripherals": 0,
     "elevation_drive_jammed": 0,
-    "aux_drive_jammed": 0
-  }
+    "aux_drive_jammed": 0,
+    "azimuth_silent": 0,
+    "azimuth_noise": 0,
+    "azimuth_drive_fault": 0
+  },
+  "azimuth": { "baud": 9600, "start_angle": 37.5, "home_angle": 0.0, "reference_speed": 10.0 }
 })json";
 }
 
