@@ -24,6 +24,10 @@ void RunRelativeCalibration() {
     Bracket(1, &CalActivity.RelativeCalibrationActive);
 }
 
+void RunQuickRelativeCalibration() {
+    Bracket(1, &CalActivity.RelativeCalibrationActive);
+}
+
 void RunNoiseCalibration() {
     Bracket(2, &CalActivity.NoiseCalibrationActive);
 }

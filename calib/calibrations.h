@@ -42,6 +42,8 @@ extern CalibrationActivityState CalActivity;
 
 // The calibrations interleaved with a measurement; each restores OperatingMode when it ends.
 void RunRelativeCalibration();
+// The relative calibration of a boundary-layer scan, with RelCalIntTime integrations.
+void RunQuickRelativeCalibration();
 void RunNoiseCalibration();
 void RunSkyTipping();
 void LoadSkyTipAverager();
