@@ -42,8 +42,6 @@ extern CalibrationActivityState CalActivity;
 
 // The calibrations interleaved with a measurement; each restores OperatingMode when it ends.
 void RunRelativeCalibration();
-// The relative calibration of a boundary-layer scan, with RelCalIntTime integrations.
-void RunQuickRelativeCalibration();
 void RunNoiseCalibration();
 void RunSkyTipping();
 void LoadSkyTipAverager();

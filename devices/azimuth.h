@@ -26,6 +26,8 @@ struct AzimuthState {
     char Line[AZIMUTH_LINE_LENGTH] = {};
     // An azimuth event happened since the host's last data poll.
     int32_t AzimuthEvent = 0;
+    // 1 when the last exchange got its answer.
+    int32_t Answering = 0;
 };
 
 extern AzimuthState Azimuth;
@@ -37,6 +39,8 @@ void SaveAzimuthBaudRate();
 int32_t AzimuthExchange(char* line);
 int32_t ReadAzimuthRegister(int32_t reg);
 int32_t WriteAzimuthRegister(int32_t reg, int32_t value);
+// As ReadAzimuthRegister; 0 when the controller did not answer.
+int32_t ReadAzimuthRegisterChecked(int32_t reg, int32_t* value);
 
 int32_t ConnectAzimuth();
 int32_t ProbeAzimuth();
@@ -49,3 +53,5 @@ float ReadAzimuthPosition();
 void StartAzimuthMove(float target);
 // 0 arrived, 1 timed out.
 int32_t WaitAzimuthArrival(float target);
+// Speed class (degrees per second) of a move over `distance` degrees.
+int32_t AzimuthSpeedClass(float distance);

@@ -214,3 +214,23 @@ void MoveElevationAndIrr(float target, int irr) {
         Positioner.RequestedAzimuth >= 0.0f)
         WaitAzimuthArrival(Positioner.RequestedAzimuth);
 }
+
+void MoveIrrMirror(float target) {
+    if (!HwConfig.IrrMotorDrive) {
+        Positioner.CurrentIrrAngle = target;
+        Positioner.ReportedIrr = int16_t(target * 100.0f);
+        return;
+    }
+    if (!State.IrrOk) return;
+    ShowText(40, 10, COLOR_WHITE, "IRR Target: ");
+    ShowText(52, 10, COLOR_LIGHT_BLUE, "%5.1f    ", target);
+    AxisMove m;
+    m.done = false;
+    m.delta = IrrDelta(target);
+    while (!m.done) {
+        if (StepIrr(&m, target)) {
+            ServeWhileMoving();
+            PollMovingAzimuth();
+        }
+    }
+}

@@ -1,6 +1,6 @@
 #include "acq/board.h"
 #include "acq/integration.h"
-#include "calib/calibrations.h"
+#include "calib/calibration_procedures.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/console_screen.h"
