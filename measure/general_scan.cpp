@@ -15,15 +15,16 @@ namespace {
 
 // Elevations above this mark a scan whose cycles all run with the noise diodes on.
 constexpr float NOISE_ON_MARK = 1000.0f;
-constexpr float NOISE_ON_OFFSET = 2000.0f;
 constexpr int32_t ZENITH_EVERY_PASS_MARK = -1000000;
 constexpr float END_TOLERANCE = 0.1f;
 constexpr float ZENITH_TOLERANCE = 0.05f;
 
+// A noise-on scan's start elevation carries the mark as 1000 + E (1030 is 30 with the diodes
+// on) or as 2000 + E: the nearer multiple of 1000 comes off, so both readings give E.
 float StartElevation(int32_t s, bool* noiseOn) {
     float e = Mdf.ScanStartElevation[s];
     *noiseOn = e > NOISE_ON_MARK;
-    if (*noiseOn) e -= NOISE_ON_OFFSET;
+    if (*noiseOn) e -= e > 1500.0f ? 2000.0f : 1000.0f;
     return e;
 }
 
