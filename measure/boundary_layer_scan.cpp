@@ -105,7 +105,8 @@ void PublishRecord(const float* matrix) {
 
 void WriteRecord(const float* matrix) {
     if (Mdf.Products[PRODUCT_BLB] < PRODUCT_ON) return;
-    if (Mdf.StoreData) AppendBlbRecord(matrix, State.CurrentTime, BoundaryLayer.BlFlags);
+    if (Mdf.StoreData)
+        AppendBlbRecord(matrix, BL_MATRIX_VALUES, State.CurrentTime, BoundaryLayer.BlFlags);
     PublishRecord(matrix);
     RunControl.NewRecordsMask |= RECORD_BOUNDARY_LAYER;
 }

@@ -5,7 +5,7 @@
 #include "measure/boundary_layer.h"
 #include "measure/measurement_definition.h"
 #include "measure/scan_loops.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
