@@ -78,9 +78,15 @@ int32_t AzimuthSpeedClass(float distance) {
 }
 
 void StartAzimuthMove(float target) {
-    if (!WriteAzimuthRegister(0x112, 0)) return;
+    // Taken from the first exchange on: the host's commands served in between see it moving.
+    Positioner.MotionFlags |= MOTION_AZIMUTH;
+    if (!WriteAzimuthRegister(0x112, 0)) {
+        Positioner.MotionFlags &= uint8_t(~MOTION_AZIMUTH);
+        return;
+    }
     ReferenceIfNeeded();
     ReferenceIfNeeded();
+    Positioner.MotionFlags |= MOTION_AZIMUTH; // referencing ends by clearing it
     if (!Azimuth.ScalesRead) {
         Azimuth.ScalesRead = 1;
         ReadAzimuthScales();

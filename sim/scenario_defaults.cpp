@@ -111,12 +111,17 @@ const char* ScenarioDefaultsJson() {
     "line_errors": 0,
     "silent_peripherals": 0,
     "elevation_drive_jammed": 0,
-    "aux_drive_jammed": 0,
-    "azimuth_silent": 0,
-    "azimuth_noise": 0,
-    "azimuth_drive_fault": 0
+    "aux_drive_jammed": 0
   },
-  "azimuth": { "baud": 9600, "start_angle": 37.5, "home_angle": 0.0, "reference_speed": 10.0 }
+  "azimuth": {
+    "baud": 9600,
+    "start_angle": 37.5,
+    "home_angle": 0.0,
+    "reference_speed": 10.0,
+    "silent": 0,
+    "line_errors": 0,
+    "drive_fault": 0
+  }
 })json";
 }
 

@@ -46,8 +46,8 @@ World::World(Scenario s) : scenario(std::move(s)) {
     else
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
-    serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
     azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
+    serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
 }
 
 World::~World() = default;
@@ -136,6 +136,11 @@ ControlChannel::Reply World::handleControl(const std::string& request) {
         return {"ok"};
     }
     if (verb == "power-cut" && rest.empty()) return {"ok", true};
+    if (verb == "watchdog-expire" && rest.empty()) {
+        // The chipset's watchdog runs out now, as for a program that stopped polling.
+        requestReset();
+        return {"ok"};
+    }
     return {"err unknown request '" + request + "'"};
 }
 

@@ -76,7 +76,7 @@ class AbsentAzimuth : public AzimuthTest {
 TEST_F(AbsentAzimuth, NoAnswerAtAnyRateShowsDashesInRed) {
     for (int silent : {0, 1}) {
         qrv.world().scenario.put("peripherals.azimuth", silent);
-        qrv.world().scenario.put("faults.azimuth_silent", silent);
+        qrv.world().scenario.put("azimuth.silent", silent);
         const uint64_t t0 = Now();
         EXPECT_EQ(ProbeAzimuth(), 0);
         EXPECT_LT(Now() - t0, 30 * S) << "the search is bounded";
@@ -166,10 +166,10 @@ TEST_F(AzimuthTest, RegisterValuesAreTheLastEightHexDigitsOfTheReply) {
 TEST_F(AzimuthTest, DriveFaultDuringAMoveIsResetAndTheMoveCompleted) {
     Probe();
     MoveTo(10.0f);
-    qrv.world().scenario.put("faults.azimuth_drive_fault", 1);
+    qrv.world().scenario.put("azimuth.drive_fault", 1);
     MoveTo(120.0f);
     EXPECT_NEAR(TrueAzimuth(), 120.0, 0.5);
-    EXPECT_EQ(qrv.world().scenario.number("faults.azimuth_drive_fault"), 0.0) << "it struck";
+    EXPECT_EQ(qrv.world().scenario.number("azimuth.drive_fault"), 0.0) << "it struck";
 }
 
 TEST_F(AzimuthTest, ControllerThatStopsAnsweringMidMoveEndsTheWaitBounded) {
@@ -178,7 +178,7 @@ TEST_F(AzimuthTest, ControllerThatStopsAnsweringMidMoveEndsTheWaitBounded) {
     StartAzimuthMove(190.0f);
     const uint64_t t0 = Now();
     qrv.world().clock.addServiceHook([&] {
-        if (Now() > t0 + 3 * S) qrv.world().scenario.put("faults.azimuth_silent", 1);
+        if (Now() > t0 + 3 * S) qrv.world().scenario.put("azimuth.silent", 1);
     });
     EXPECT_EQ(WaitAzimuthArrival(190.0f), 1);
     EXPECT_LT(Now() - t0, 60 * S);
