@@ -18,11 +18,11 @@ namespace {
 constexpr int32_t LV0_MAX_HEADER = 24 + 8 * MAX_CHANNELS + 4 + 8 + 8 + 4 * MAX_CHANNELS;
 constexpr int32_t LV0_MAX_RECORD = 4 + 4 * MAX_CHANNELS + 16 + 12 * MAX_CHANNELS + 12 + 8;
 
-// The other kinds hold a whole file period in memory: about a day of one record per second
-// at the largest record size.
+// The other kinds hold a whole file period in memory: at least a day of one record per second
+// at the largest record size. A record that finds its image full is not written (and counted).
 constexpr int32_t IMAGE_CAPACITY[DATA_KIND_COUNT] = {
     LV0_MAX_HEADER + LV0_RECORDS_IN_MEMORY * LV0_MAX_RECORD, // LV0
-    4 << 20,                                                 // HKD, 49-byte records
+    5 << 20,                                                 // HKD, 49-byte records
     3 << 20,                                                 // MET, 25-byte records
     2 << 20,                                                 // IRT, 17-byte records
     8 << 20,                                                 // BRT, 69-byte records

@@ -2,6 +2,7 @@
 #include "acq/calibration.h"
 #include "acq/integration.h"
 #include "acq/level0_sample.h"
+#include "core/platform/platform.h"
 #include "core/state.h"
 #include "datafiles/data_file_images.h"
 #include "datafiles/data_files.h"
@@ -87,7 +88,7 @@ int32_t AppendHkdRecord(InstrumentTime time) {
     }
     if (mask & HKD_STABILITY)
         w.real(Sensors.ReceiverTempDrift1), w.real(Sensors.ReceiverTempDrift2);
-    if (mask & HKD_DISK) w.int32(State.FreeDiskSpace);
+    if (mask & HKD_DISK) w.int32(FreeDiskKB());
     if (mask & HKD_RESERVED) w.int32(0);
     if (mask & HKD_STATUS) w.int32(int32_t(State.StatusWord));
     return Complete(DATA_KIND_HKD, w);

@@ -45,6 +45,12 @@ InstrumentClient& QrvctlSession::client() {
     return *client_;
 }
 
+void QrvctlSession::disconnect() {
+    client_.reset();
+    link_.reset();
+    port_.reset();
+}
+
 Bytes ParseHexBytes(const std::string& text) {
     Bytes bytes;
     int high = -1;

@@ -30,6 +30,8 @@ class QrvctlSession {
     ~QrvctlSession();
 
     InstrumentClient& client();
+    // Closes the link; the next client() opens it afresh (after the instrument restarted).
+    void disconnect();
     const QrvctlOptions& options() const { return options_; }
     std::ostream& out() { return out_; }
 

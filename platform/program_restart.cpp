@@ -1,7 +1,9 @@
 #include "platform/program_restart.h"
 #include "core/platform/platform.h"
+#include "platform/platform_setup.h"
 #include "platform/program_signature.h"
 #include "sim/tcp_listener.h"
+#include "sim/world.h"
 #include <cstdio>
 #include <cstdlib>
 #include <limits.h>
@@ -17,6 +19,8 @@ namespace {
 // Set by a restart for the program it starts: the start note, and the built-in program's path.
 constexpr const char* NOTE_VARIABLE = "QRV_PROGRAM_NOTE";
 constexpr const char* BUILTIN_VARIABLE = "QRV_BUILTIN_PROGRAM";
+
+constexpr int RESTART_DRAIN_MS = 50;
 
 std::vector<std::string> arguments;
 std::string builtinProgram;
@@ -86,6 +90,11 @@ void StartChosenProgram(int argc, char** argv) {
 
 void RestartChosenProgram() {
     if (arguments.empty()) return;
+    // The bytes the program sent last (the acknowledgement of the command that reset it) leave
+    // the simulated line and reach the host before the endpoints' connections close.
+    if (sim::World* world = AttachedWorld())
+        for (int ms = 0; ms < RESTART_DRAIN_MS; ++ms)
+            world->clock.advance(sim::NS_PER_MS);
     std::fflush(stdout);
     const std::string sockets = sim::HandOnListeningSockets();
     setenv(sim::LISTEN_FDS_VARIABLE, sockets.c_str(), 1);

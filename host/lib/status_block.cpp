@@ -63,7 +63,8 @@ StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
     s.metPressure = r.u16("MetPressure") / 50.0;
     s.relativeHumidity = r.i16("RelativeHumidity") / 100.0;
     s.windSpeed = r.i16("WindSpeed") / 100.0;
-    s.windDirection = r.i16("WindDirection") / 100.0;
+    // Directions above 327.67 degrees times 100 exceed a signed 16-bit value: unsigned too.
+    s.windDirection = r.u16("WindDirection") / 100.0;
     s.freeDiskKB = r.i32("free disk space");
     s.currentElevation = r.i16("CurrentElevation") / 100.0;
     s.currentIrrAngle = r.i16("CurrentIrrAngle") / 100.0;

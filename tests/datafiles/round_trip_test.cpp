@@ -179,7 +179,7 @@ TEST(RoundTrip, HousekeepingOfEveryMaskGroupComesBack) {
         Sensors.TargetSensorTemp = 290.25f, Sensors.TargetSensorTemp2 = 291.5f;
         Sensors.ReceiverTemp1 = 303.0f, Sensors.ReceiverTemp2 = 304.0f;
         Sensors.ReceiverTempDrift1 = 0.002f, Sensors.ReceiverTempDrift2 = 0.004f;
-        State.FreeDiskSpace = 1234567;
+        bench.SetFreeDisk(1234567);
         State.StatusWord = 0x12345678;
         BeginDataFile(DATA_KIND_HKD);
         ASSERT_EQ(AppendHkdRecord(42), 1);

@@ -30,10 +30,10 @@ def assertFrequencies(test, sent, expected):
 
 class QrvInstance:
     def __init__(self, qrv, cable="six", host_link="rfc2217://127.0.0.1:0", radiometer_type=3,
-                 startup_timeout=30.0):
+                 startup_timeout=30.0, program_key=None):
         self.qrv = qrv
         self.root = tempfile.mkdtemp(prefix="qrv-e2e-")
-        self._seed(radiometer_type)
+        self._seed(radiometer_type, program_key)
         self.screen_file = os.path.join(self.root, "screen.txt")
         self.proc = subprocess.Popen(
             [qrv, "--speed", "realtime", "--console", "none",
@@ -43,10 +43,13 @@ class QrvInstance:
         self._out = b""
         self.host_link = self._wait_for_line("host-link ", startup_timeout)
         self.control_url = self._wait_for_line("control ", startup_timeout)
+        self._connect_control()
+        self._wait_for_main_loop(startup_timeout)
+
+    def _connect_control(self):
         host, port = self.control_url[len("tcp://"):].rsplit(":", 1)
         self._control = socket.create_connection((host, int(port)), timeout=30)
         self._control_buffer = b""
-        self._wait_for_main_loop(startup_timeout)
 
     def _wait_for_main_loop(self, timeout):
         """Bytes a host sends while the instrument sets up its port are lost (on the two-wire
@@ -59,9 +62,11 @@ class QrvInstance:
                                    % self.control("screen"))
             time.sleep(0.05)
 
-    def _seed(self, radiometer_type):
-        result = subprocess.run([self.qrv, "--seed", str(radiometer_type), "--root", self.root],
-                                capture_output=True, timeout=60)
+    def _seed(self, radiometer_type, program_key):
+        command = [self.qrv, "--seed", str(radiometer_type), "--root", self.root]
+        if program_key:
+            command += ["--program-key", program_key]
+        result = subprocess.run(command, capture_output=True, timeout=60)
         if result.returncode != 0:
             raise RuntimeError("qrv --seed failed: " + result.stderr.decode(errors="replace"))
 
@@ -95,6 +100,38 @@ class QrvInstance:
     @property
     def rfc2217_port(self):
         return int(self.host_link.rsplit(":", 1)[1])
+
+    def wait_control_closed(self, timeout=60.0):
+        """Waits until the program image that holds the control connection has ended (a
+        restart closes the connections and keeps the listening sockets)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self._control.settimeout(max(0.1, deadline - time.monotonic()))
+            try:
+                if not self._control.recv(65536):
+                    return
+            except socket.timeout:
+                break
+            except OSError:
+                return
+        raise RuntimeError("the control connection stayed open")
+
+    def reconnect_control(self, timeout=60.0):
+        """After the instrument restarted (its connections end, its listening sockets stay)."""
+        try:
+            self._control.close()
+        except OSError:
+            pass
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                self._connect_control()
+                self._control.settimeout(30)
+                return
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
 
     def control(self, request):
         """One request line on the control channel; returns the reply line."""

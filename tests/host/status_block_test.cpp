@@ -57,7 +57,7 @@ Bytes BuildBlock(const Options& o) {
     w.u8(o.secondAmbient);
     if (o.secondAmbient) w.i16(29999);
     w.i16(12).i16(-7).i32(0x80010004);
-    w.i16(2050).i16(50660).i16(4567).i16(350).i16(27000);
+    w.i16(2050).i16(50660).i16(4567).i16(350).i16(35000);
     w.i32(1234567);
     w.i16(9000).i16(-4500).i16(9000);
     for (int i = 0; i < 22; ++i)
@@ -106,7 +106,8 @@ TEST(StatusBlock, DecodesEveryFieldOfAPlainBlock) {
         << "x 50 does not fit a signed 16-bit field: the pressure is unsigned";
     EXPECT_DOUBLE_EQ(s.relativeHumidity, 45.67);
     EXPECT_DOUBLE_EQ(s.windSpeed, 3.5);
-    EXPECT_DOUBLE_EQ(s.windDirection, 270.0);
+    EXPECT_DOUBLE_EQ(s.windDirection, 350.0)
+        << "x 100 does not fit a signed 16-bit field above 327.67: the direction is unsigned";
     EXPECT_EQ(s.freeDiskKB, 1234567);
     EXPECT_DOUBLE_EQ(s.currentElevation, 90.0);
     EXPECT_DOUBLE_EQ(s.currentIrrAngle, -45.0);

@@ -1,5 +1,6 @@
 // The role in a master/slave pair (T5), the restart (J4) and the deletion state (T4).
 #include "hostlink/file_transfer.h"
+#include "measure/run_control.h"
 #include "platform/platform_setup.h"
 #include "tests/transfer/transfer_support.h"
 #include <gtest/gtest.h>
@@ -36,6 +37,41 @@ TEST(Maintenance, T4RepliesWhetherAllDataIsBeingDeleted) {
 TEST(Maintenance, J4ResetsTheComputer) {
     TransferBench bench;
     EXPECT_THROW(RunCommand('J', '4'), platform::SystemReset);
+}
+
+} // namespace
+
+namespace {
+
+using namespace transfer_test;
+
+// A2's reply with a relative calibration just done (an event only a master reports).
+Bytes PollWithCalibrationEvent(TransferBench& bench) {
+    RunControl.RelCalDone = 1;
+    RunControl.LastRelCal = 100;
+    RunControl.NextRelCal = 200;
+    bench.command('A', '2', {}, 1);
+    const auto messages = bench.peer.segmentedMessages();
+    return messages.empty() ? Bytes{} : messages.back();
+}
+
+TEST(Maintenance, AfterT5WithRoleOneThePollLeavesOutTheMasterOnlyParts) {
+    TransferBench bench;
+    PollWithCalibrationEvent(bench); // the first poll also reports what was there before
+    const Bytes master = PollWithCalibrationEvent(bench);
+    bench.command('T', '5', {1, 0});
+    const Bytes slave = PollWithCalibrationEvent(bench);
+    ASSERT_FALSE(master.empty());
+    // Left out: the acknowledgement byte, the definition-changed byte and the calibration
+    // events (flags and two times).
+    // The calibration event (flags, last and next time) only a master reports.
+    const Bytes event{1, 100, 0, 0, 0, 200, 0, 0, 0};
+    EXPECT_NE(std::search(master.begin(), master.end(), event.begin(), event.end()), master.end());
+    EXPECT_EQ(std::search(slave.begin(), slave.end(), event.begin(), event.end()), slave.end());
+    EXPECT_LT(slave.size(), master.size() - event.size());
+    EXPECT_TRUE(std::equal(slave.end() - 3, slave.end(), master.end() - 3)); // mode and mask
+    bench.command('T', '5', {0, 0});
+    EXPECT_EQ(PollWithCalibrationEvent(bench), master);
 }
 
 } // namespace

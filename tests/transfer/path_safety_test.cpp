@@ -87,4 +87,51 @@ TEST_F(PathSafetyTest, HostileUploadsWriteNothingAndHostileDownloadsReadNothing)
     EXPECT_EQ(bench.download(0, "GOOD.DAT"), "good");
 }
 
+// E3 with every selector, then T7 and E1 over indices in and far outside the table: the links
+// placed under the root are neither listed, sized nor deleted, and nothing beside the root changes.
+TEST_F(PathSafetyTest, ListingsSizesAndDeletionsStayInsideTheRoot) {
+    bench.qrv.writeFile("QRV/QRVDATA/REAL.DAT", "12345");
+    const auto before = Snapshot(beside);
+    auto indices = [](std::initializer_list<int32_t> list) {
+        Bytes message;
+        for (int32_t i : list)
+            for (int shift = 0; shift < 32; shift += 8)
+                message.push_back(uint8_t(uint32_t(i) >> shift));
+        return message;
+    };
+    auto sendIndices = [&](char letter, char sub, const Bytes& message, int replies) {
+        const uint16_t k = uint16_t(message.size() / 4);
+        bench.peer.frames.clear();
+        bench.peer.sendData(CommandData(letter, sub, {uint8_t(k), uint8_t(k >> 8)}));
+        Bytes segment(1 + message.size() + 1, 0);
+        segment[0] = uint8_t(message.size());
+        for (size_t i = 0; i < message.size(); ++i)
+            segment[1 + i] = message[i];
+        bench.peer.sendCommand(segment, replies);
+        EXPECT_TRUE(bench.serve());
+    };
+    for (int selector : {0, 1, 2, 3, 255}) {
+        SCOPED_TRACE(selector);
+        bench.command('E', '3', {uint8_t(selector)}, 1);
+        const auto messages = bench.peer.segmentedMessages();
+        ASSERT_FALSE(messages.empty());
+        const std::string listing(messages.back().begin(), messages.back().end());
+        for (const char* hidden : {"LINK.DAT", "LINKDIR", "DANGLE.DAT", "OUTSIDE", "SECRET"})
+            EXPECT_EQ(listing.find(hidden), std::string::npos) << hidden;
+        const Bytes all = indices({-2147483647 - 1, -1, 0, 1, 2, 3, 4, 5, 6, 7, 1000, 2147483647});
+        sendIndices('T', '7', all, 1);
+        ASSERT_EQ(bench.peer.frames.size(), 1u);
+        if (selector == 0) {
+            EXPECT_EQ(hostlink_test::Int32At(bench.peer.frames[0], 0), 5); // REAL.DAT alone
+        }
+        sendIndices('E', '1', all, 0);
+        EXPECT_EQ(platform::OpenFileCount(), 0);
+    }
+    EXPECT_EQ(Snapshot(beside), before);
+    EXPECT_FALSE(bench.qrv.exists("QRV/QRVDATA/REAL.DAT")); // the listed plain file went
+    const std::string data = bench.qrv.root() + "/QRV/QRVDATA/";
+    for (const char* link : {"LINK.DAT", "LINKDIR", "DANGLE.DAT"})
+        EXPECT_TRUE(fs::is_symlink(data + link)) << link;
+}
+
 } // namespace
