@@ -17,6 +17,22 @@ std::vector<double> ScaledList(ByteReader& r, const char* countField, const char
     return values;
 }
 
+// The instrument's texts are 8-bit; taken as Latin-1 they are always valid UTF-8 here. The
+// text ends at its first NUL.
+std::string Latin1ToUtf8(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (uint8_t b : bytes) {
+        if (b == 0) break;
+        if (b < 0x80) {
+            text += char(b);
+        } else {
+            text += char(0xC0 | (b >> 6));
+            text += char(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
@@ -33,9 +49,7 @@ StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
     s.currentTime = r.u32("CurrentTime");
     const uint8_t nameLength = r.u8("RadiometerName length");
     const auto name = r.bytes(nameLength, "RadiometerName");
-    s.radiometerName.assign(name.begin(), name.end());
-    if (const auto zero = s.radiometerName.find('\0'); zero != std::string::npos)
-        s.radiometerName.resize(zero);
+    s.radiometerName = Latin1ToUtf8(name);
     s.programVersion = r.i16("ProgramVersion") / 100.0;
     s.programBuild = r.u8("ProgramBuild");
     s.gpsPresent = r.u8("GpsPresent");

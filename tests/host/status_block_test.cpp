@@ -152,6 +152,17 @@ TEST(StatusBlock, ABlockOfTheWrongLengthIsADecodeError) {
     }
 }
 
+// The name's bytes are 8-bit text: shown as the Latin-1 characters they are, never as bytes
+// that would make the JSON invalid.
+TEST(StatusBlock, ANameWithEightBitBytesBecomesValidText) {
+    Bytes block = BuildBlock({});
+    block[16] = 0xB4; // the R of "QRV1"
+    const StatusBlock s = DecodeStatusBlock(block);
+    EXPECT_EQ(s.radiometerName, "Q\xC2\xB4V1");
+    EXPECT_NE(StatusBlockToJson(s).dump().find("\"RadiometerName\":\"Q\xC2\xB4V1\""),
+              std::string::npos);
+}
+
 TEST(StatusBlock, JsonNamesEveryFieldAndNullsTheOnesNotSent) {
     const auto j = StatusBlockToJson(DecodeStatusBlock(BuildBlock({})));
     EXPECT_EQ(j["RadiometerType"], 3);

@@ -40,9 +40,16 @@ TEST(CalibrationScheduler, ANoiseCalibrationOfBothReceiversSuppressesTheRelative
         EXPECT_EQ(RunControl.NoiseCalDone, 1);
         EXPECT_EQ(RunControl.NextNoiseCal, t + 600);
         EXPECT_EQ(RunControl.RelCalDone, both ? 0 : 1);
-        EXPECT_EQ(RunControl.LastRelCal, both ? 0 : t);
-        // Either way the relative schedule has advanced.
-        EXPECT_EQ(RunControl.NextRelCal, t + 300);
+        // The relative block comes after the noise calibration has run (its time is re-read);
+        // either way its schedule has advanced.
+        if (both) {
+            EXPECT_EQ(RunControl.LastRelCal, 0);
+            EXPECT_GE(RunControl.NextRelCal, t + 300);
+            EXPECT_LT(RunControl.NextRelCal, t + 300 + 60);
+        } else {
+            EXPECT_GE(RunControl.LastRelCal, t);
+            EXPECT_EQ(RunControl.NextRelCal, RunControl.LastRelCal + 300);
+        }
     }
 }
 

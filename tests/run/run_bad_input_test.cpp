@@ -7,7 +7,7 @@
 #include "host/status_block.h"
 #include "measure/run_control.h"
 #include "tests/hostlink/link_bench.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -17,7 +17,7 @@ using namespace runtest;
 
 TEST(RunBadInput, CommandsInEveryPhaseOfARunAreAnsweredInTheirLayout) {
     RunBench bench;
-    const int32_t start = int32_t(test::DEFAULT_START_TIME + 20);
+    const int32_t start = int32_t(test::DEFAULT_START_TIME + 60);
     bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(
         20, "\"StartFlag\": 1, \"StartTime\": " + std::to_string(start) +
                 ", \"RelCalEnabled\": 1, \"RelCalPeriod\": 4, \"NoiseCalEnabled\": 1, "
@@ -51,13 +51,7 @@ TEST(RunBadInput, CommandsInEveryPhaseOfARunAreAnsweredInTheirLayout) {
             bench.command(unknown, Reply::None);
     };
     bool running = false;
-    EXPECT_EQ(bench.run(
-                  [&](const Received& r) {
-                      if (r.poll.operatingMode == 1) running = true;
-                      return running && r.poll.operatingMode == 0;
-                  },
-                  300 * S),
-              0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 300 * S), 0);
     EXPECT_TRUE(bench.decodeErrors.empty()) << bench.decodeErrors.front();
     const int polls = int(bench.polls.size());
     EXPECT_GE(fullPolls, polls - 1);

@@ -2,18 +2,12 @@
 // resume, stop, the end of one definition, a start time in the future, and a host that stops
 // polling.
 #include "measure/measurement_files.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace runtest;
-
-// Polls until the run has begun and ended again.
-bool RunEnded(const Received& r, bool* running) {
-    if (r.poll.operatingMode == 1) *running = true;
-    return *running && r.poll.operatingMode == 0;
-}
 
 int BrightnessBlocksBetween(const RunBench& bench, uint32_t from, uint32_t to) {
     int n = 0;
@@ -37,7 +31,7 @@ TEST(RunControlEndToEnd, AHaltHoldsTheRunAndAResumeContinuesIt) {
         }
     };
     bool running = false;
-    EXPECT_EQ(bench.run([&](const Received& r) { return RunEnded(r, &running); }, 300 * S), 0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 300 * S), 0);
     ASSERT_TRUE(resumedAt);
     // Halted: mode 3, nothing measured (a cycle under way when the halt came may still arrive).
     EXPECT_LE(BrightnessBlocksBetween(bench, haltedAt + 3, resumedAt), 0);
@@ -63,7 +57,7 @@ TEST(RunControlEndToEnd, AStopReturnsToStandbyAndDeletesTheBatch) {
         }
     };
     bool running = false;
-    EXPECT_EQ(bench.run([&](const Received& r) { return RunEnded(r, &running); }, 100 * S), 0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 100 * S), 0);
     EXPECT_LT(bench.polls.back().rtc, bench.polls.front().rtc + 60) << "the run ended early";
     for (const char* name : {"QRV/MDF1", "QRV/MDF2", "QRV/F_NAMES.MDF", "QRV/MEAS.PAR"})
         EXPECT_FALSE(bench.qrv.exists(name)) << name;
@@ -83,14 +77,14 @@ TEST(RunControlEndToEnd, EndingADefinitionGoesOnWithTheNextOne) {
         }
     };
     bool running = false;
-    EXPECT_EQ(bench.run([&](const Received& r) { return RunEnded(r, &running); }, 200 * S), 0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 200 * S), 0);
     EXPECT_EQ(definitions, (std::vector<int>{1, 2}));
     EXPECT_LT(bench.polls.back().rtc, bench.polls.front().rtc + 80);
 }
 
 TEST(RunControlEndToEnd, AStartTimeInTheFutureWaitsInModeFifteen) {
     RunBench bench;
-    const int32_t start = int32_t(test::DEFAULT_START_TIME + 40);
+    const int32_t start = int32_t(test::DEFAULT_START_TIME + 60);
     bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(
         10, "\"StartFlag\": 1, \"StartTime\": " + std::to_string(start))}));
     bench.pollEverySecond(true);
@@ -103,7 +97,7 @@ TEST(RunControlEndToEnd, AStartTimeInTheFutureWaitsInModeFifteen) {
             });
     };
     bool running = false;
-    EXPECT_EQ(bench.run([&](const Received& r) { return RunEnded(r, &running); }, 200 * S), 0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 200 * S), 0);
     EXPECT_EQ(v3, (std::vector<int32_t>{15, start}));
     int waiting = 0;
     for (const Received& r : bench.polls) {

@@ -1,7 +1,7 @@
 // Whole runs of the demo instrument, uploaded, started and polled by a host through the link.
 #include "measure/measurement_files.h"
 #include "sim/atmosphere.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,12 +17,8 @@ TEST(RunEndToEnd, TwoConstantAngleDefinitionsAreMeasuredPolledAndTheBatchDeleted
     bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(12), ConstantAngleDefinition(12)}));
     bench.pollEverySecond(true);
     bool running = false;
-    const int status = bench.run(
-        [&](const Received& r) {
-            if (r.poll.operatingMode == 1) running = true;
-            return running && r.poll.operatingMode == 0;
-        },
-        200 * S);
+    const int status =
+        bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 200 * S);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(bench.decodeErrors.empty()) << bench.decodeErrors.front();
     int brightness = 0, definitions = 0;
@@ -46,17 +42,11 @@ TEST(RunEndToEnd, TwoConstantAngleDefinitionsAreMeasuredPolledAndTheBatchDeleted
 // Each channel of every block sees the simulated sky at the mirror's elevation, in the data
 // channel order (ascending frequency).
 TEST(RunEndToEnd, BrightnessBlocksCarryTheSkyOfEachChannelInAscendingFrequency) {
-    RunBench bench(R"({"mechanics": {"elevation_start": 90.0}})");
+    RunBench bench("{}");
     bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(60)}));
     bench.pollEverySecond(true);
     bool running = false;
-    EXPECT_EQ(bench.run(
-                  [&](const Received& r) {
-                      if (r.poll.operatingMode == 1) running = true;
-                      return running && r.poll.operatingMode == 0;
-                  },
-                  200 * S),
-              0);
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 200 * S), 0);
     const sim::Scenario& scenario = bench.qrv.world().scenario;
     sim::Atmosphere sky;
     sky.waterVapourKgM2 = scenario.number("scene.water_vapour_kg_m2");
@@ -71,6 +61,7 @@ TEST(RunEndToEnd, BrightnessBlocksCarryTheSkyOfEachChannelInAscendingFrequency) 
         // The noise-diode gain average of the receivers that switch settles over the first
         // cycles of a run; their first blocks differ by up to 2 K.
         if (!r.poll.brightness || ++blocks <= 3) continue;
+        EXPECT_NEAR(r.poll.brightness->elevation, 90.0, 0.05);
         for (size_t i = 0; i < f.size(); ++i)
             byChannel[i].push_back(r.poll.brightness->temperatures.at(i));
     }

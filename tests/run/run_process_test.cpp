@@ -1,8 +1,8 @@
 // The qrv process during a run: SIGTERM ends it in order and leaves the batch for recovery; a
 // power cut and a restart with recovery on resume the batch.
 #include "host/lib/mdf_builder.h"
-#include "tests/run/run_bench.h"
 #include "tests/support/process.h"
+#include "tests/support/run_bench.h"
 #include "tests/support/sim_instrument.h"
 #include <chrono>
 #include <csignal>
@@ -61,6 +61,12 @@ TEST(RunProcess, ATerminationSignalDuringARunKeepsTheBatchForRecovery) {
     EXPECT_EQ(qrv->wait(), 0);
     EXPECT_TRUE(run.exists("QRV/MDF1"));
     EXPECT_TRUE(run.exists("QRV/MEAS.PAR"));
+    // The open data files were completed and stored.
+    for (const char* kind : {"BRT", "HKD", "MET"}) {
+        const auto stored = runtest::StoredFiles(run.root, kind);
+        ASSERT_EQ(stored.size(), 1u) << kind;
+        EXPECT_EQ(stored[0].name, std::string("ZENITH.") + kind);
+    }
 }
 
 TEST(RunProcess, APowerCutDuringARunIsResumedAfterTheRestart) {

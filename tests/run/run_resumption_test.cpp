@@ -2,7 +2,7 @@
 // on at the definition and pass it had reached, marked as resumed for 1000 s.
 #include "core/state.h"
 #include "measure/measurement_files.h"
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +83,11 @@ TEST(RunResumption, APowerCutInTheSecondDefinitionResumesItThere) {
     EXPECT_GT(marked, 100);
     EXPECT_GT(unmarked, 3);
     EXPECT_FALSE(bench.qrv.exists("QRV/MDF2")) << "the batch ends after its last definition";
+    // The first definition's files were stored before the cut, the second's at its end.
+    const auto stored = StoredFiles(bench.qrv.root(), "BRT");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_GE(stored[0].samples, 4);
+    EXPECT_GE(stored[1].samples, 500);
     EXPECT_TRUE(bench.decodeErrors.empty());
 }
 

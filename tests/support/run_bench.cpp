@@ -1,4 +1,4 @@
-#include "tests/run/run_bench.h"
+#include "tests/support/run_bench.h"
 #include "app/command_line.h"
 #include "app/run_program.h"
 #include "host/lib/mdf_upload_client.h"
@@ -60,7 +60,7 @@ void RunBench::then(std::function<void()> action) {
     jobs_.push_back(std::move(job));
 }
 
-void RunBench::uploadAndStart(const qrvhost::MdfBatchDescription& batch) {
+void RunBench::upload(const qrvhost::MdfBatchDescription& batch) {
     for (const qrvhost::LinkMessage& m : qrvhost::BuildJ7Upload(batch)) {
         Job job;
         job.frames = FramesOf(m);
@@ -73,7 +73,6 @@ void RunBench::uploadAndStart(const qrvhost::MdfBatchDescription& batch) {
         names.frames.push_back(segment);
     jobs_.push_back(std::move(names));
     command(Int32Command('J', '9', batch.BatchRepetitions), Reply::None);
-    command({'J', '8'}, Reply::None);
 }
 
 bool RunBench::replyArrived(const Job& job, Bytes* reply) {
@@ -96,7 +95,7 @@ bool RunBench::replyArrived(const Job& job, Bytes* reply) {
 
 void RunBench::pollOnce() {
     command({'A', '2'}, Reply::Segmented, [this](const Bytes& reply) {
-        Received r{now(), rtc(), {}};
+        Received r{now(), rtc(), {}, now() - sentAt_};
         try {
             r.poll = qrvhost::DecodePollMessage(reply, context);
         } catch (const qrvhost::DecodeError& e) {
@@ -145,6 +144,7 @@ void RunBench::service() {
     if (jobs_.empty()) return;
     for (const Bytes& frame : jobs_.front().frames)
         peer.sendData(frame);
+    sentAt_ = now();
     busy_ = true;
 }
 
@@ -165,6 +165,30 @@ qrvhost::MdfDescription ConstantAngleDefinition(int duration, const std::string&
     if (!extra.empty()) json += ", " + extra;
     json += "}";
     return qrvhost::ParseMdfDescription(nlohmann::json::parse(json));
+}
+
+std::vector<StoredFile> StoredFiles(const std::string& root, const std::string& kind) {
+    const std::string list = test::ReadHostFile(root + "/QRV/QRVDATA/" + kind + "/" + kind + ".FN");
+    const std::string data =
+        test::ReadHostFile(root + "/QRV/QRVDATA/" + kind + "/" + kind + ".DAT");
+    auto int32At = [](const std::string& b, size_t at) {
+        if (at + 4 > b.size()) return int32_t(-1);
+        return int32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
+                       uint32_t(uint8_t(b[at + 3])) << 24);
+    };
+    std::vector<StoredFile> files;
+    const int32_t count = int32At(list, 0);
+    size_t at = 4;
+    for (int32_t i = 0; i < count && at < list.size(); ++i) {
+        const int32_t length = int32At(list, at);
+        if (length <= 0 || at + 4 + size_t(length) + 8 > list.size()) break;
+        std::string name = list.substr(at + 4, size_t(length));
+        name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+        const int32_t offset = int32At(list, at + 4 + size_t(length));
+        files.push_back({name, int32At(data, size_t(offset) + 4)});
+        at += 4 + size_t(length) + 8;
+    }
+    return files;
 }
 
 qrvhost::MdfBatchDescription MakeBatch(std::vector<qrvhost::MdfDescription> definitions,

@@ -27,6 +27,7 @@ struct Received {
     uint64_t ns;  // virtual time of the reply
     uint32_t rtc; // instrument time then
     qrvhost::PollMessage poll;
+    uint64_t latencyNs = 0; // from the host's first command byte to the reply's last byte
 };
 
 class RunBench {
@@ -39,7 +40,12 @@ class RunBench {
     // Queues a command; `onReply` sees the reply (the reassembled message for Segmented).
     void command(const Bytes& data, Reply reply, std::function<void(const Bytes&)> onReply = {});
     // Queues the whole upload of a batch (J7, F7, J9) and its start (J8).
-    void uploadAndStart(const qrvhost::MdfBatchDescription& batch);
+    void upload(const qrvhost::MdfBatchDescription& batch);
+    void start() { command({'J', '8'}, Reply::None); }
+    void uploadAndStart(const qrvhost::MdfBatchDescription& batch) {
+        upload(batch);
+        start();
+    }
     // Queues an action to run when everything queued before it is done.
     void then(std::function<void()> action);
     // Polls with A2 once per simulated second from now on, or stops polling.
@@ -80,8 +86,24 @@ class RunBench {
     uint64_t limitNs_ = 0;
     uint64_t powerCutAt_ = 0;
     bool keyQueued_ = false;
+    uint64_t sentAt_ = 0;
     std::function<bool(const Received&)> done_;
 };
+
+// The data files stored in the container of a kind ("BRT"): name and record count of each.
+struct StoredFile {
+    std::string name;
+    int32_t samples;
+};
+std::vector<StoredFile> StoredFiles(const std::string& root, const std::string& kind);
+
+// True once a poll shows the run back in standby after it was seen running (polls cut short by
+// a moving axis say nothing about the mode).
+inline bool RunHasEnded(const Received& r, bool* running) {
+    if (!r.poll.complete) return false;
+    if (r.poll.operatingMode != 0) *running = true;
+    return *running && r.poll.operatingMode == 0;
+}
 
 // A definition of the demo instrument measuring at a constant angle: brightness temperatures,
 // housekeeping, meteorology and infrared for `duration` seconds; `extra` JSON members override.
