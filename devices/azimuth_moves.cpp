@@ -147,5 +147,6 @@ int32_t WaitAzimuthArrival(float target) {
     }
     Azimuth.ReportedAzimuth = int16_t(Azimuth.CurrentAzimuth * 50.0f);
     Positioner.MotionFlags &= uint8_t(~MOTION_AZIMUTH);
+    Azimuth.AzimuthEvent = 1; // the host learns from its next poll that a move has ended
     return result;
 }

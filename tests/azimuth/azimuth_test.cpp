@@ -91,7 +91,9 @@ TEST_F(AzimuthTest, ScalesComeFromTheControllerAndPositionsFromRegister0x110) {
     EXPECT_FLOAT_EQ(Azimuth.PositionScale, 4.0f * 65536.0f / 45.0f);
     EXPECT_FLOAT_EQ(Azimuth.SpeedScale, 6.0f * 4096.0f);
     EXPECT_FLOAT_EQ(Azimuth.AccelScale, 6.0f * 256.0f);
+    Azimuth.AzimuthEvent = 0;
     MoveTo(180.0f);
+    EXPECT_EQ(Azimuth.AzimuthEvent, 1) << "the end of a move is an event for the next poll";
     EXPECT_NEAR(TrueAzimuth(), 180.0, 0.2);
     EXPECT_FLOAT_EQ(ReadAzimuthPosition(), 180.0f);
     EXPECT_EQ(Azimuth.ReportedAzimuth, 9000);
