@@ -226,3 +226,26 @@ TEST_F(AzimuthTest, WithHostAcknowledgementPointToWaitsForTheHost) {
 }
 
 } // namespace
+
+namespace {
+
+class NoisyAzimuth : public AzimuthTest {
+  protected:
+    NoisyAzimuth()
+        : AzimuthTest(R"({"peripherals": {"azimuth": 1}, "azimuth": {"line_errors": 0.02}})") {}
+};
+
+// Garbled replies now and then: whatever they make of the scales and readings, every move
+// ends within its bounds and the program goes on.
+TEST_F(NoisyAzimuth, NoisyRepliesEndEveryMoveBounded) {
+    ASSERT_EQ(ProbeAzimuth(), 1);
+    for (float target : {90.0f, 45.0f, 300.0f}) {
+        const uint64_t t0 = Now();
+        StartAzimuthMove(target);
+        WaitAzimuthArrival(target);
+        EXPECT_LT(Now() - t0, 200 * S) << target;
+        EXPECT_EQ(Positioner.MotionFlags & MOTION_AZIMUTH, 0);
+    }
+}
+
+} // namespace
