@@ -68,9 +68,16 @@ int UploadFileCommand(QrvctlSession& session, const std::vector<std::string>& ar
     if (target.empty()) target = BaseName(local);
     const std::vector<uint8_t> bytes = ReadLocalFile(local);
     const auto start = std::chrono::steady_clock::now();
-    UploadFile(session.client(), selector, target, bytes, TerminalProgress(target));
+    const int64_t kept =
+        UploadFile(session.client(), selector, target, bytes, TerminalProgress(target));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (kept != int64_t(bytes.size())) {
+        std::cerr << "qrvctl upload-file: the instrument kept no " << bytes.size() << "-byte "
+                  << target << " (it reports " << kept
+                  << " bytes; a name that is no plain 8.3 name, or a refused target?)\n";
+        return 1;
+    }
     session.out() << "uploaded " << bytes.size() << " bytes as " << target << " (directory "
                   << selector << ") in " << seconds << " s\n";
     return 0;
@@ -168,11 +175,10 @@ int UpdateCommand(QrvctlSession& session, const std::vector<std::string>& args) 
     if (args.size() != 1) throw UsageError("update needs one SIGNED-PROGRAM");
     const std::vector<uint8_t> program = ReadLocalFile(args[0]);
     const auto start = std::chrono::steady_clock::now();
-    UploadFile(session.client(), INSTALL_DIRECTORY, "QRV.EXE", program,
-               TerminalProgress("QRV.EXE"));
     // The instrument keeps the program only when its signature verifies; otherwise QRV.EXE is
     // the previous program (or none).
-    if (RemoteFileSize(session.client(), INSTALL_DIRECTORY, "QRV.EXE") != int64_t(program.size())) {
+    if (UploadFile(session.client(), INSTALL_DIRECTORY, "QRV.EXE", program,
+                   TerminalProgress("QRV.EXE")) != int64_t(program.size())) {
         std::cerr << "qrvctl update: the instrument refused the program (its signature did not "
                      "verify; the console says why); nothing restarted\n";
         return 1;
