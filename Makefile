@@ -8,7 +8,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 DEBIAN_PACKAGES = cmake ninja-build g++ make googletest libgtest-dev libgmock-dev \
-	libbenchmark-dev nlohmann-json3-dev python3 python3-serial socat clang libsodium-dev
+	libbenchmark-dev nlohmann-json3-dev python3 python3-serial socat clang clang-format \
+	libclang-rt-dev libsodium-dev
 
 .PHONY: all deps build run test clean
 

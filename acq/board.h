@@ -3,6 +3,7 @@
 // bit-banged synchronous serial interface.
 #pragma once
 
+#include "core/io_ports.h"
 #include <cstdint>
 
 // Bits of the board port.
@@ -13,10 +14,6 @@ constexpr uint8_t BOARD_EN = 0x08;
 constexpr uint8_t BOARD_READY = 0x20;
 constexpr uint8_t BOARD_DIN = 0x40;
 constexpr uint8_t BOARD_CYCLE = 0x80;
-
-// The board port of each PC version: a chipset I/O register, or an I/O port of its own.
-constexpr uint16_t BOARD_PORT_PC0 = 0x23;
-constexpr uint16_t BOARD_PORT_PC1 = 0x78;
 
 constexpr double COUNTS_PER_VOLT = 13107.2; // 16-bit converter over 5 V
 

@@ -1,15 +1,15 @@
 #include "acq/board.h"
 #include "core/config/hardware_config.h"
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 
 BoardState Board;
 
 namespace {
 
-// The chipset's configuration registers (first PC version) and the second version's set-up port.
-constexpr uint16_t GPIO_INDEX_PORT = 0x22;
+// The chipset's configuration registers, through which the first PC version reaches the board.
+constexpr uint16_t GPIO_INDEX_PORT = CHIPSET_INDEX_PORT;
 constexpr uint16_t GPIO_DATA_PORT = BOARD_PORT_PC0;
-constexpr uint16_t BOARD_SETUP_PORT_PC1 = 0x98;
 
 void WriteChipsetRegister(uint8_t index, uint8_t value) {
     PortOut(GPIO_INDEX_PORT, index);

@@ -5,6 +5,7 @@
 #include "acq/calibration_record.h"
 #include "acq/file_replace.h"
 #include "core/config/hardware_config.h"
+#include "core/config/radiometer_type.h"
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "hostlink/host_poll.h"
@@ -87,7 +88,7 @@ int32_t SaveCalibration(int receiver1, int receiver2, float hostPressure, float 
     HostPoll();
     ResetCalibrationAverages(1, 1);
     if (written) State.CalibrationFileStatus = CALIBRATION_FOUND;
-    if (HwConfig.DickeSwitching || State.RadiometerType == 12) WriteDelTFile();
+    if (HwConfig.DickeSwitching || Radiometer.WritesDelTOnSave) WriteDelTFile();
     Calibration.SkyTipUpdatedCalibration = 0;
     return written;
 }

@@ -52,9 +52,8 @@ void IntegrateCalibration(float* voff1, float* von1, float* voff2, float* von2, 
     ParkNoiseDiodes();
     if ((NoiseSwitchingOn(1) || dicke) && ChannelCountOf(1) > 0)
         SetStatusBits(STATUS_NOISE_DIODE_RX1, marks.Responds[0] ? 1 : 0);
-    const int type = State.RadiometerType;
-    if (((NoiseSwitchingOn(2) || dicke) && ChannelCountOf(2) > 0) || type == 4 || type == 6 ||
-        type == 7)
+    if (((NoiseSwitchingOn(2) || dicke) && ChannelCountOf(2) > 0) ||
+        Radiometer.ReportsSecondHousingDiode)
         SetStatusBits(STATUS_NOISE_DIODE_RX2, marks.Responds[1] ? 1 : 0);
     HandOverVoltages(voff1, voff2);
     EndIntegration();

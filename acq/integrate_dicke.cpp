@@ -27,8 +27,7 @@ void ReferenceTemperatures(float tref[2][CHANNELS_PER_RECEIVER]) {
         tref[0][c] = t1 + Calibration.DelT[c];
     for (int c = 0; c < n2; ++c)
         tref[1][c] = t2 + Calibration.DelT[n1 + c];
-    if ((Radiometer.DualHousingReceiver1 || State.RadiometerType == 4) && n1 > 1)
-        tref[0][1] = t2 + Calibration.DelT[1];
+    if (Radiometer.DualHousingReceiver1 && n1 > 1) tref[0][1] = t2 + Calibration.DelT[1];
 }
 
 } // namespace

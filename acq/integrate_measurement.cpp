@@ -79,7 +79,7 @@ void IntegrateMeasurement(float* tb1, float* tb2, int shortIntegration) {
             SetChannelStatusBit(r, c, voff);
             if (r == 1 && std::fabs(von - voff) > 0.1) marks.Responds[0] = true;
             if (r == 2 && voff > 0.0f && NoiseStepResponds(von, voff)) marks.Responds[1] = true;
-            if (r == 1 && State.RadiometerType == 7 && c < 2 && voff > 0.0f &&
+            if (r == 1 && Radiometer.DiodeMarksPerHousing && c < 2 && voff > 0.0f &&
                 NoiseStepResponds(von, voff))
                 marks.Responds[c] = true;
             gainSamples[slot] = GainSample(slot, von, voff);

@@ -1,8 +1,8 @@
 #include "acq/integration_steps.h"
 #include "acq/integration.h"
+#include "acq/level0_sample.h"
 #include "acq/phase_sampling.h"
 #include "core/config/hardware_config.h"
-#include "devices/positioner.h"
 #include "measure/measurement_definition.h"
 
 IntegrationState Integration;
@@ -12,7 +12,7 @@ bool NoiseSwitchingOn(int receiver) {
 }
 
 void FinishLevel0Sample() {
-    Integration.Level0Elevation = Positioner.CurrentElevation;
+    CopyLevel0Angles();
     if (Mdf.DetectorVoltageRecording) RecordLevel0Sample(1, 1, 1, 1, 1);
 }
 

@@ -3,6 +3,8 @@
 #include "acq/level0_sample.h"
 #include "acq/integration.h"
 #include "core/state.h"
+#include "devices/azimuth.h"
+#include "devices/positioner.h"
 #include "devices/sensors.h"
 #include "measure/measurement_definition.h"
 
@@ -43,4 +45,9 @@ int32_t RecordLevel0Sample(int f0, int f1, int f2, int f3, int f4) {
     if (State.Hierarchy != 0) return State.Hierarchy;
     if (State.SlavePresent != 0) return State.SlavePresent;
     return AppendLevel0Record();
+}
+
+void CopyLevel0Angles() {
+    Integration.Level0Elevation = Positioner.CurrentElevation;
+    Integration.Level0Azimuth = Azimuth.CurrentAzimuth;
 }

@@ -6,3 +6,6 @@
 
 // The writer's result (1 appended, 0 not).
 int32_t AppendLevel0Record();
+
+// The sample's pointing: the elevation and azimuth where the antenna is now.
+void CopyLevel0Angles();

@@ -2,9 +2,9 @@
 #include "acq/board.h"
 #include "acq/integration.h"
 #include "acq/integration_steps.h"
+#include "acq/level0_sample.h"
 #include "core/config/hardware_config.h"
 #include "core/platform/platform.h"
-#include "devices/positioner.h"
 #include "measure/measurement_definition.h"
 
 void HandOverVoltages(const float* volts1, const float* volts2) {
@@ -13,7 +13,7 @@ void HandOverVoltages(const float* volts1, const float* volts2) {
         Integration.Level0Voltages[0][c] = volts1[c];
     for (int c = 0; c < ChannelCountOf(2); ++c)
         Integration.Level0Voltages[1][c] = volts2[c];
-    Integration.Level0Elevation = Positioner.CurrentElevation;
+    CopyLevel0Angles();
     RecordLevel0Sample(0, 0, 0, 0, 0);
 }
 

@@ -73,5 +73,12 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine* out) {
         }
         if (!error.empty()) return error;
     }
+    // A pseudo-terminal has data lines only: the six-wire handshake cannot work over it.
+    if (out->hostLink == "pty") {
+        if (out->cable == "six") return "--host-link pty has no handshake lines: use --cable two";
+        out->cable = "two";
+    } else if (out->cable.empty()) {
+        out->cable = "six";
+    }
     return "";
 }

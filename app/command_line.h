@@ -11,7 +11,7 @@ struct CommandLine {
     std::string scenarioFile;
     std::string hostLink = "rfc2217://127.0.0.1:7001";
     std::string hostLinkBind;
-    std::string cable = "six";
+    std::string cable; // "" = two for a pseudo-terminal, six otherwise
     std::string control;
     std::string console; // "" = ansi when standard output is a terminal
     std::string screenFile;

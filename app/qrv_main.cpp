@@ -8,6 +8,7 @@
 #include "sim/world.h"
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -40,9 +41,13 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    // A demo installation may go into a new directory; a run needs an existing one.
+    std::error_code created;
+    if (cl.seedType >= 0) std::filesystem::create_directories(cl.root, created);
     struct stat st;
     if (stat(cl.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return UsageError("root '" + cl.root + "' is not a directory");
+        return UsageError("root '" + cl.root + "' is not a directory" +
+                          (created ? " (" + created.message() + ")" : ""));
 
     platform::Options options;
     options.root = cl.root;

@@ -7,6 +7,7 @@
 //
 // bench_transfer [--qrv PATH] [--size BYTES] [--cable six|two|both] [--no-update]
 #include "host/file_transfer_client.h"
+#include "host/upload_client.h"
 #include "host/frame_link.h"
 #include "host/instrument_client.h"
 #include "host/link_error.h"

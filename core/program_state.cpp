@@ -4,8 +4,10 @@
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
+#include "calib/calibration_procedures.h"
 #include "calib/calibrations.h"
 #include "calib/operator_dialogue.h"
+#include "calib/sky_tipping.h"
 #include "core/config/hardware_config.h"
 #include "core/config/radiometer_type.h"
 #include "core/config/sensor_scaling.h"
@@ -64,6 +66,9 @@ void ResetProgramState() {
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
     Azimuth = AzimuthState{};
+    CalProc = CalibrationProcedureState{};
+    SkyTip = SkyTipState{};
+    SkyTipAverager = SkyTipAveragerStore{};
     Dispatch = CommandDispatchState{};
     SunScan = SunScanState{};
     CalActivity = CalibrationActivityState{};

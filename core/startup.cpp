@@ -92,8 +92,8 @@ void ShowCalibrationStatus() {
 
 void SetStepConstants() {
     Positioner.ElevationStepsPerTurn = HwConfig.ElevStepperResolution == 1 ? 2400 : 600;
-    if (State.RadiometerType == 10) Positioner.ElevationStepsPerTurn = 200;
-    if (State.RadiometerType == 12) Positioner.ElevationStepsPerTurn = 100;
+    if (Radiometer.ElevationStepsPerTurn > 0)
+        Positioner.ElevationStepsPerTurn = Radiometer.ElevationStepsPerTurn;
     Positioner.ElevationCountsPerStep = 4096.0f / Positioner.ElevationStepsPerTurn;
     Positioner.ElevationStepDeg = 360.0f / Positioner.ElevationStepsPerTurn;
     Positioner.IrrCountsPerStep = 4096.0f / IRR_STEPS_PER_TURN;
@@ -101,20 +101,19 @@ void SetStepConstants() {
 }
 
 void StartElevation() {
-    const int type = State.RadiometerType;
-    if (type == 11 || type == 13) {
+    if (Radiometer.NoElevationMirror) {
         State.ElevationOk = 0;
     } else {
         State.ElevationOk = ReferenceElevation();
-        if (type == 12) {
+        if (Radiometer.ElevationHomeAtZero) {
             MoveElevationAndIrr(0.0f, 0);
             Positioner.ElevationSteps = Positioner.ElevationStepsPerTurn / 4;
         }
     }
-    if (type != 10) {
+    if (!Radiometer.SecondMirrorAxis) {
         ShowText(1, 8, COLOR_WHITE, "Elev. Mirror Contr.: ");
         ShowResponding(22, 8, State.ElevationOk,
-                       (type == 11 || type == 13) ? "NOT INSTALLED" : "NO RESPONSE");
+                       Radiometer.NoElevationMirror ? "NOT INSTALLED" : "NO RESPONSE");
     } else {
         ShowText(1, 8, COLOR_WHITE, "Calib. Mirror Contr.: ");
         ShowResponding(23, 8, State.ElevationOk, "NO RESPONSE");
@@ -137,7 +136,7 @@ void StartIrr() {
     }
     const bool irrDrive = HwConfig.IrrMotorDrive && !Radiometer.HasInternalTarget;
     State.IrrOk = irrDrive ? ReferenceIrr() : 0;
-    if (State.RadiometerType != 10 && HwConfig.IrrMotorDrive) {
+    if (!Radiometer.SecondMirrorAxis && HwConfig.IrrMotorDrive) {
         ShowText(40, 9, COLOR_WHITE, "IRR El-Contr.: ");
         ShowResponding(55, 9, State.IrrOk, "NO RESPONSE");
     }
@@ -203,7 +202,7 @@ int Main() {
         return EXIT_MISSING_FILE;
     }
     ShowText(49, 1, COLOR_LIGHT_GREEN, "FOUND");
-    if (State.RadiometerType == 12) HwConfig.NoiseSwitchingRec1 = 0;
+    if (Radiometer.NoNoiseSwitchingRx1) HwConfig.NoiseSwitchingRec1 = 0;
 
     InitBoard();
     ShowText(1, 2, COLOR_WHITE, "Data Aquisition Board: ");

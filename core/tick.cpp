@@ -9,6 +9,17 @@
 #include "hostlink/host_poll.h"
 #include "measure/measurement_definition.h"
 
+// The resumed-run bit lasts its seconds of the clock, also when a long cycle lets a tick pass.
+void CountDownResumeFlag(InstrumentTime now) {
+    const InstrumentTime last = State.LastTickTime;
+    const int32_t elapsed = last != 0 && now > last ? now - last : 1;
+    if ((State.StatusWord & STATUS_RESUMED) && State.ResumeFlagSeconds > 0)
+        State.ResumeFlagSeconds -=
+            elapsed < State.ResumeFlagSeconds ? elapsed : State.ResumeFlagSeconds;
+    else
+        SetStatusBits(STATUS_RESUMED, 0);
+}
+
 void DecideBlowerHeater() {
     const int on = Mdf.BlowerAlwaysOn || !(Mdf.HumidityThreshold > Sensors.RelativeHumidityMean) ||
                    State.RainHoldOff != 0;
@@ -26,12 +37,9 @@ void Tick() {
         return;
     }
     State.TickCount += 1;
+    CountDownResumeFlag(t);
     State.LastTickTime = t;
 
-    if ((State.StatusWord & STATUS_RESUMED) && State.ResumeFlagSeconds > 0)
-        State.ResumeFlagSeconds -= 1;
-    else
-        SetStatusBits(STATUS_RESUMED, 0);
     if (State.RainHoldOff > 0) State.RainHoldOff -= 1;
 
     State.CurrentTime = t;

@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 #include "datafiles/file_list.h"
 #include "datafiles/storage.h"
+#include "hostlink/host_file_names.h"
 #include <cstdio>
 #include <cstring>
 
@@ -11,8 +12,6 @@ namespace {
 char NameTable[NAME_TABLE_ENTRIES][NAME_TABLE_NAME_BYTES];
 // Room for a full table of plain files and the subdirectories beside them.
 DirEntry DirectoryEntries[NAME_TABLE_ENTRIES + 64];
-
-const char* const SELECTOR_DIRECTORIES[] = {"C:\\QRV\\QRVDATA\\", "C:\\QRV\\", "C:\\"};
 
 // Kinds in the order their stored files are listed.
 constexpr int32_t LISTING_ORDER[DATA_KIND_COUNT] = {DATA_KIND_HKD, DATA_KIND_MET, DATA_KIND_IRT,
@@ -29,20 +28,18 @@ void ListPlainFiles(int32_t selector) {
     DataFiles.NameCount = 0;
     DataFiles.DirectorySelector = selector;
     char pattern[32];
-    std::snprintf(pattern, sizeof pattern, "%s*.*", SELECTOR_DIRECTORIES[selector]);
+    std::snprintf(pattern, sizeof pattern, "%s*.*", SelectorDirectory(selector));
     const int n = ListDirectory(pattern, DirectoryEntries, NAME_TABLE_ENTRIES + 64);
     for (int i = 0; i < n; ++i) {
         const DirEntry& e = DirectoryEntries[i];
-        if (e.directory || e.name[0] == '.') continue;
+        // Only names the host can ask for again are listed (8.3 names, no hidden files).
+        if (e.directory || e.name[0] == '.' || ClassifyHostFileName(e.name) != HOST_NAME_PLAIN)
+            continue;
         AddName("", e.name);
     }
 }
 
-// A plain name stays inside its directory; an "M:" name gives its kind by its extension.
-bool PlainName(const char* name) {
-    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr && std::strcmp(name, "..") != 0;
-}
-
+// The kind of a stored file by its extension.
 int32_t StoredKind(const char* storedName) {
     const char* dot = std::strchr(storedName, '.');
     return dot ? DataKindOfExtension(dot + 1) : -1;
@@ -62,8 +59,13 @@ void ListDataDirectory() {
         FileListReader reader;
         if (!OpenFileList(listPath, StoredLength(dataPath), &reader)) continue;
         FileListEntry entry;
-        while (NextFileListEntry(&reader, &entry))
-            AddName("M:", entry.Name);
+        while (NextFileListEntry(&reader, &entry)) {
+            char listed[NAME_TABLE_NAME_BYTES + FILE_LIST_NAME_BYTES];
+            std::snprintf(listed, sizeof listed, "M:%s", entry.Name);
+            // Only names the host can ask for again: a stored name of this container's kind.
+            if (ClassifyHostFileName(listed) == HOST_NAME_STORED && StoredKind(entry.Name) == kind)
+                AddName("", listed);
+        }
         CloseFileList(&reader);
     }
 }
@@ -87,9 +89,8 @@ int32_t StoredFileSize(const char* name) {
         return kind >= 0 && FindStoredFile(kind, name + 2, &entry) ? entry.Size : 0;
     }
     const int32_t selector = DataFiles.DirectorySelector;
-    if (!PlainName(name) || selector < 0 || selector > SELECTOR_ROOT) return 0;
     char path[300];
-    std::snprintf(path, sizeof path, "%s%s", SELECTOR_DIRECTORIES[selector], name);
+    if (!BuildHostFilePath(selector, name, path, sizeof path)) return 0;
     const int64_t length = StoredLength(path);
     return length < 0 || length > INT32_MAX ? 0 : int32_t(length);
 }
@@ -110,12 +111,10 @@ int32_t LocateStoredFile(const char* name, char* containerPath, int32_t pathSize
 
 void DeleteListedFiles(const int32_t* indices, int32_t count) {
     const int32_t selector = DataFiles.DirectorySelector;
-    if (selector < 0 || selector > SELECTOR_ROOT) return;
     for (int32_t i = 0; i < count; ++i) {
         const char* name = ListedName(indices[i]);
-        if (!name || IsStoredName(name) || !PlainName(name)) continue;
+        if (!name || IsStoredName(name)) continue;
         char path[300];
-        std::snprintf(path, sizeof path, "%s%s", SELECTOR_DIRECTORIES[selector], name);
-        FileRemove(path);
+        if (BuildHostFilePath(selector, name, path, sizeof path)) FileRemove(path);
     }
 }

@@ -23,7 +23,8 @@ struct AzimuthState {
     uint8_t AzimuthStatus = 0;
     int32_t FaultCode = 0;
     int32_t PositionCounts = 0;
-    char Line[AZIMUTH_LINE_LENGTH] = {};
+    // 1 when the last exchange got its answer.
+    int32_t Answering = 0;
     // An azimuth event happened since the host's last data poll.
     int32_t AzimuthEvent = 0;
 };
@@ -37,6 +38,8 @@ void SaveAzimuthBaudRate();
 int32_t AzimuthExchange(char* line);
 int32_t ReadAzimuthRegister(int32_t reg);
 int32_t WriteAzimuthRegister(int32_t reg, int32_t value);
+// As ReadAzimuthRegister; 0 when the controller did not answer.
+int32_t ReadAzimuthRegisterChecked(int32_t reg, int32_t* value);
 
 int32_t ConnectAzimuth();
 int32_t ProbeAzimuth();
@@ -49,3 +52,5 @@ float ReadAzimuthPosition();
 void StartAzimuthMove(float target);
 // 0 arrived, 1 timed out.
 int32_t WaitAzimuthArrival(float target);
+// Speed class (degrees per second) of a move over `distance` degrees.
+int32_t AzimuthSpeedClass(float distance);

@@ -13,9 +13,9 @@ constexpr int32_t GSV_MESSAGE_CHARS = 200;
 // Sentences ReadGll looks through for a GLL, ReadSatellites for each GSV.
 constexpr int32_t GLL_SEARCH_SENTENCES = 10;
 constexpr int32_t GSV_SEARCH_SENTENCES = 20;
-// ReadZda gives up after this many sentences without a time: more than two seconds of the
-// busiest receiver's full output, so a receiver that sends no ZDA cannot hold the program.
-constexpr int32_t ZDA_SEARCH_SENTENCES = 60;
+// ReadZda gives up after this many sentences without a ZDA, so that a receiver that sends
+// none cannot hold the program: many seconds of the receiver's normal output (ZDA and GLL).
+constexpr int32_t ZDA_SEARCH_SENTENCES = 20;
 // ReadSatellites gives up on a cycle that has not completed after this many GSV sentences
 // (each cycle has at most nine messages; a receiver may interleave several constellations).
 constexpr int32_t GSV_CYCLE_SENTENCES = 40;

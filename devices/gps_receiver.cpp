@@ -90,17 +90,14 @@ void SendGpsSatelliteOutput() {
 }
 
 int32_t ReadZda() {
-    int32_t answered = 0;
-    for (int32_t i = 0; i < ZDA_SEARCH_SENTENCES; ++i) {
-        if (!ReadGpsSentence()) return answered ? 2 : 0;
-        answered = 1;
-        GpsTime t;
-        if (SentenceAccepted("ZDA") && ParseZda(Gps.Sentence, &t)) {
-            Gps.LastTime = t;
-            return 1;
-        }
-    }
-    return 2;
+    const int32_t found = FindSentence("ZDA", ZDA_SEARCH_SENTENCES);
+    if (found != 1) return found;
+    // A ZDA whose fields are empty or out of range (a receiver without a fix) is the receiver
+    // saying that it has no time.
+    GpsTime t;
+    if (!ParseZda(Gps.Sentence, &t)) return 2;
+    Gps.LastTime = t;
+    return 1;
 }
 
 int32_t ReadGll() {

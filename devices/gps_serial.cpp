@@ -79,7 +79,6 @@ int32_t SentenceAccepted(const char* type) {
     if (n < 5 || std::strncmp(s + 2, type, 3) != 0) return 0;
     const char* star = std::strchr(s, '*');
     if (star == nullptr) return 1;
-    if (n < 2) return 0;
     int32_t sum = 0;
     for (const char* p = s; p < star; ++p)
         sum ^= static_cast<unsigned char>(*p);

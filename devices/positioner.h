@@ -75,6 +75,9 @@ int32_t MoveElevationAndWait(int mode, int direction, int steps);
 int32_t MoveAuxAndWait(int direction, int steps, int axis);
 void MoveElevationAndIrr(float elevation, int irr);
 void MoveExtAxis(float target);
+// The IRR mirror alone, closed loop on its encoder; without an IRR drive the angle is taken as
+// where the fixed IRR looks.
+void MoveIrrMirror(float target);
 void PointTo(float azimuth, float elevation);
 
 // The elevation position from ElevationSteps.

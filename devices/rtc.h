@@ -1,12 +1,11 @@
 // The battery-backed CMOS real-time clock and the instrument's time scale.
 #pragma once
 
+#include "core/io_ports.h"
 #include "core/state.h"
 #include <cstdint>
 
-// Clock chip: index port, data port and registers.
-constexpr uint16_t RTC_INDEX_PORT = 0x70;
-constexpr uint16_t RTC_DATA_PORT = 0x71;
+// Clock chip registers (ports in core/io_ports.h).
 constexpr uint8_t RTC_REG_SECONDS = 0;
 constexpr uint8_t RTC_REG_MINUTES = 2;
 constexpr uint8_t RTC_REG_HOURS = 4;

@@ -1,13 +1,14 @@
 // The chipset watchdog and the reset of the computer.
 #pragma once
 
+#include "core/io_ports.h"
 #include <cstdint>
 
 // Configuration register access: index port, then data port.
-constexpr uint16_t PC0_CONFIG_INDEX_PORT = 0x3F0; // PcVersion 0
-constexpr uint16_t PC0_CONFIG_DATA_PORT = 0x3F1;
-constexpr uint16_t PC1_CONFIG_INDEX_PORT = 0x22; // PcVersion 1
-constexpr uint16_t PC1_CONFIG_DATA_PORT = 0x23;
+constexpr uint16_t PC0_CONFIG_INDEX_PORT = SUPERIO_INDEX_PORT; // PcVersion 0
+constexpr uint16_t PC0_CONFIG_DATA_PORT = SUPERIO_DATA_PORT;
+constexpr uint16_t PC1_CONFIG_INDEX_PORT = CHIPSET_INDEX_PORT; // PcVersion 1
+constexpr uint16_t PC1_CONFIG_DATA_PORT = CHIPSET_DATA_PORT;
 
 // Watchdog registers of the PcVersion 1 chipset.
 constexpr uint8_t WATCHDOG_REG_ENABLE = 0x37;
@@ -16,8 +17,6 @@ constexpr uint8_t WATCHDOG_REG_COUNT_LOW = 0x39;
 constexpr uint8_t WATCHDOG_REG_COUNT_MID = 0x3A;
 constexpr uint8_t WATCHDOG_REG_COUNT_HIGH = 0x3B;
 constexpr uint8_t WATCHDOG_REG_RESTART = 0x3C;
-
-constexpr uint16_t KBC_STATUS_PORT = 0x64;
 
 struct WatchdogState {
     int32_t WatchdogCount = 0; // WatchdogService calls; restarts after 1000000

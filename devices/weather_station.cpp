@@ -3,6 +3,7 @@
 #include "core/config/hardware_config.h"
 #include "core/console_screen.h"
 #include "core/platform/platform.h"
+#include "devices/azimuth.h"
 #include "devices/decimal_text.h"
 #include "devices/sensors.h"
 #include "hostlink/host_poll.h"
@@ -55,11 +56,6 @@ float Wrap360(float degrees) {
     float d = std::fmod(degrees, 360.0f);
     if (d < 0.0f) d += 360.0f;
     return d >= 360.0f ? 0.0f : d;
-}
-
-// The station reports the wind direction against the instrument's azimuth.
-float CurrentAzimuthForWind() {
-    return 0.0f;
 }
 
 } // namespace
@@ -147,5 +143,5 @@ void PollWeatherStation() {
     WeatherStation.LastPoll = State.CurrentTime;
     SendStationCommand("?U");
     if (!ReadStationLine(STATION_DATA_POLLS)) return;
-    ParseStationData(WeatherStation.Reply, CurrentAzimuthForWind());
+    ParseStationData(WeatherStation.Reply, Azimuth.CurrentAzimuth);
 }

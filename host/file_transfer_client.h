@@ -1,5 +1,5 @@
-// The host's side of file transfer and maintenance: uploads (C2, T1, C1), downloads (G4, T2,
-// G5), listings (E3), deletions (E1, T3, T4), the role (T5) and the restart (J4).
+// Listings and downloads over the link: the instrument's name table with sizes (E3, G1, T7)
+// and the download of one file (G4, T2 blocks, G5), plain or stored ("M:").
 #pragma once
 
 #include "host/instrument_client.h"
@@ -11,35 +11,29 @@
 
 namespace qrvhost {
 
-// The instrument's directory selectors.
-constexpr int DATA_DIRECTORY = 0;
-constexpr int INSTALL_DIRECTORY = 1;
-constexpr int ROOT_DIRECTORY = 2;
-// The most file bytes one T1 frame carries: the frame's 251 data bytes less letter, sub and n.
-constexpr size_t MAX_UPLOAD_BLOCK = 248;
+struct ListedFile {
+    std::string name; // as listed: "LV0.TMP", "M:21031512.BRT"
+    int32_t size = 0;
+};
 
-// Called after each block with the bytes sent so far and the total.
-using TransferProgress = std::function<void(size_t done, size_t total)>;
+// Lists a directory (0 data, 1 installation, 2 root): the names only (E3).
+std::vector<std::string> ListNames(InstrumentClient& client, int selector);
+// The size of entry `index` of the last listing (G1).
+int32_t ListedSize(InstrumentClient& client, int32_t index);
+// Lists a directory and asks the size of every entry.
+std::vector<ListedFile> ListFiles(InstrumentClient& client, int selector);
+// The total size of the chosen entries of the last listing (T7).
+int32_t TotalSize(InstrumentClient& client, const std::vector<int32_t>& indices);
 
-// Uploads the bytes as `name` in the selector's directory and completes the upload. Returns the
-// size the instrument then reports for the file (G4), which is taken after the instrument has
-// completed the upload: a size other than the bytes' means it kept no such file.
-int64_t UploadFile(InstrumentClient& client, int selector, const std::string& name,
-                   const std::vector<uint8_t>& bytes, const TransferProgress& progress = {},
-                   size_t block = MAX_UPLOAD_BLOCK);
-// Downloads a plain file of the selector's directory or an "M:" file of the last listing.
-std::vector<uint8_t> DownloadFile(InstrumentClient& client, int selector, const std::string& name,
-                                  const TransferProgress& progress = {});
-// G4 and G5: the size of a file as the instrument reports it (0 when it has none).
-int64_t RemoteFileSize(InstrumentClient& client, int selector, const std::string& name);
-// E3: the names of the selector's directory, in the instrument's order (the name table).
-std::vector<std::string> ListDirectory(InstrumentClient& client, int selector);
-// E1 with indices into the name table of the last listing.
-void DeleteListedFiles(InstrumentClient& client, const std::vector<int32_t>& indices);
-// T3, then T4 until the deletion has ended (or `timeout` passed: false).
-bool DeleteAllData(InstrumentClient& client, std::chrono::seconds timeout);
-void SetRole(InstrumentClient& client, bool slave, bool slavePresent);
-// J4: the instrument stores its open data files and restarts.
-void ResetInstrument(InstrumentClient& client);
+// Called after every block: bytes so far and the size the instrument told.
+using DownloadProgress = std::function<void(int64_t done, int64_t size)>;
+// Downloads one file: as many bytes as G4 tells (a name the instrument does not have gives
+// size 0). Throws LinkError when the link fails or a block comes short.
+Bytes DownloadFile(InstrumentClient& client, int selector, const std::string& name,
+                   const DownloadProgress& progress = {});
+
+// The local file name for a listed name: without "M:", and no directory parts; empty when the
+// name cannot be one.
+std::string LocalFileName(const std::string& listedName);
 
 } // namespace qrvhost

@@ -25,6 +25,7 @@ void PrintUsage(std::ostream& out) {
 // Takes the common options out of the arguments, wherever they stand; the rest stays in order.
 std::string ParseOptions(int argc, char** argv, QrvctlOptions* options,
                          std::vector<std::string>* rest, bool* help) {
+    bool cableGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string* target) {
@@ -38,6 +39,7 @@ std::string ParseOptions(int argc, char** argv, QrvctlOptions* options,
         } else if (arg == "--cable") {
             if (!value(&v) || (v != "six" && v != "two")) return "--cable takes six or two";
             options->cable = v == "six" ? CableMode::SixWire : CableMode::TwoWire;
+            cableGiven = true;
         } else if (arg == "--baud") {
             char* end = nullptr;
             if (!value(&v)) return "--baud needs a rate";
@@ -61,6 +63,13 @@ std::string ParseOptions(int argc, char** argv, QrvctlOptions* options,
         } else {
             rest->push_back(arg);
         }
+    }
+    // The instrument's pseudo-terminal carries data lines only: the two-wire protocol.
+    if (options->link.rfind("pty:", 0) == 0) {
+        if (cableGiven && options->cable == CableMode::SixWire)
+            return "a pseudo-terminal (pty:) has no handshake lines, so the six-wire protocol "
+                   "cannot work over it: use --cable two";
+        options->cable = CableMode::TwoWire;
     }
     return "";
 }

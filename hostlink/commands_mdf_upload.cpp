@@ -22,14 +22,6 @@ constexpr const char* UPLOAD_LOG_PATH = "C:\\QRV\\QRVDATA\\COM.LOG";
 constexpr const char* UPLOAD_TEMP_PATH = "C:\\QRV\\MDF.TMP";
 constexpr const char* SINGLE_DEFINITION = "No Batch (single MDF)";
 
-// The frames of one definition in the order the host sends them.
-int32_t UploadParts(MdfUpload& upload) {
-    return UploadProductsAndName(upload) && UploadTimeAndStorage(upload) &&
-           UploadScanDefinition(upload) && UploadCalibrations(upload) && UploadSkyTipping(upload) &&
-           UploadRepeatAndBoundaryPeriod(upload) && UploadTmrModel(upload) &&
-           UploadRecording(upload) && UploadRetrievals(upload) && UploadBoundaryLayer(upload);
-}
-
 // Written beside the definition and renamed over it when complete, so that neither a failed
 // upload nor a restart in the middle leaves a half-written definition under its number.
 int32_t UploadDefinition(int n, std::FILE* log) {
@@ -42,7 +34,7 @@ int32_t UploadDefinition(int n, std::FILE* log) {
         DeleteMdf(n);
         return 0;
     }
-    const int32_t complete = UploadParts(upload);
+    const int32_t complete = UploadDefinitionParts(upload);
     const int32_t closed = FileClose(upload.File) == 0;
     if (!complete || !closed || upload.WriteFailed || FileRename(UPLOAD_TEMP_PATH, path) != 0) {
         FileRemove(UPLOAD_TEMP_PATH);
@@ -73,6 +65,13 @@ int32_t ReceiveBatchHeader(int32_t* count, std::FILE* log) {
 }
 
 } // namespace
+
+int32_t UploadDefinitionParts(MdfUpload& upload) {
+    return UploadProductsAndName(upload) && UploadTimeAndStorage(upload) &&
+           UploadScanDefinition(upload) && UploadCalibrations(upload) && UploadSkyTipping(upload) &&
+           UploadRepeatAndBoundaryPeriod(upload) && UploadTmrModel(upload) &&
+           UploadRecording(upload) && UploadRetrievals(upload) && UploadBoundaryLayer(upload);
+}
 
 void CommandJ7() {
     std::FILE* log = State.LoggingEnabled ? FileOpen(UPLOAD_LOG_PATH, "w+b") : nullptr;

@@ -1,3 +1,4 @@
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "devices/rtc.h"
@@ -16,7 +17,7 @@ constexpr int64_t MAX_READINGS_PER_SECOND = 2000000;
 int64_t CountUntilNextSecond(InstrumentTime* second, int polls) {
     for (int64_t count = 1; count <= MAX_READINGS_PER_SECOND; ++count) {
         for (int i = 0; i < polls; ++i)
-            PortIn(0x3F8 + UART_MSR);
+            PortIn(COM1_BASE + UART_MSR);
         const InstrumentTime now = NowSeconds();
         if (now != *second) {
             *second = now;

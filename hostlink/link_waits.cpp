@@ -1,11 +1,12 @@
 #include "hostlink/link_waits.h"
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "hostlink/host_link.h"
 #include "hostlink/serial_port.h"
 
 namespace {
-constexpr uint16_t COM1 = 0x3F8;
+constexpr uint16_t COM1 = COM1_BASE;
 }
 
 int32_t LinkSteps(int32_t divisor) {

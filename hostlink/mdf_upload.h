@@ -49,6 +49,8 @@ int32_t UploadTmrModel(MdfUpload& upload);
 int32_t UploadRecording(MdfUpload& upload);
 int32_t UploadRetrievals(MdfUpload& upload);
 int32_t UploadBoundaryLayer(MdfUpload& upload);
+// All parts of one definition in the order the host sends them; 0 at the first that failed.
+int32_t UploadDefinitionParts(MdfUpload& upload);
 
 // One frame from the host into FrameBuffer: the cursor over its data, 0 when none came.
 int32_t ReceiveUploadFrame(UploadCursor& cursor);

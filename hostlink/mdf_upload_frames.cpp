@@ -1,7 +1,7 @@
 // Each part of one uploaded definition: taken from its frame or message, checked, then written
 // in the file layout of a definition and logged with the labels of the decoding log (fields
-// without a label of their own are logged under their names; two-instrument words and the
-// sky tipping codes as the host sent them).
+// without a label of their own are logged under their names; two-instrument words as the host
+// sent them).
 #include "hostlink/mdf_upload.h"
 #include "measure/mdf_labels.h"
 #include "measure/mdf_log.h"
@@ -194,8 +194,15 @@ int32_t UploadSkyTipping(MdfUpload& upload) {
     MdfLogLine(upload.Log, mdflabel::SKY_TIP_ANGLES, double(angles[0]),
                double(angles[count > 0 ? count - 1 : 0]));
     WriteLoggedFloat(upload, mdflabel::SKY_TIP_AZIMUTH, azimuth);
-    WriteLoggedInt(upload, "SkyTipPeriodCode: %d", code);
-    WriteLoggedInt(upload, "SkyTipReferenceWord: %d", reference);
+    // Logged as the decoding log shows them: the period the code stands for, the reference
+    // the word selects. A code without a period is logged as it came.
+    WriteUploadInt(upload, code);
+    if (SkyTipPeriodOfCode(code) > 0)
+        MdfLogLine(upload.Log, mdflabel::SKY_TIP_PERIODE, SkyTipPeriodOfCode(code));
+    else
+        MdfLogLine(upload.Log, "SkyTipPeriodCode: %d", code);
+    WriteUploadInt(upload, reference);
+    MdfLogLine(upload.Log, mdflabel::SKY_TIP_REFERENCE, reference == 0 ? 1 : 0);
     for (int k = 0; k < 12; ++k)
         WriteLoggedInt(upload, mdflabel::SKY_TIP_SWITCHES[k], switches[k]);
     WritePairs(upload, thresholds, mdflabel::MA_THRESHOLDS);

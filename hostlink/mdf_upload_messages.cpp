@@ -11,21 +11,25 @@ namespace {
 
 // The 4-byte field at index `word` of the message, 0 beyond what arrived.
 int32_t IntAt(const UploadCursor& c, int64_t word) {
-    if (word < 0 || 4 * word + 4 > c.Length) return 0;
+    if (word < 0 || word >= c.Length / 4) return 0;
     return GetInt32(c.Data, int32_t(4 * word));
 }
 
 double FloatAt(const UploadCursor& c, int64_t word) {
-    if (word < 0 || 4 * word + 4 > c.Length) return 0.0;
+    if (word < 0 || word >= c.Length / 4) return 0.0;
     return double(GetFloat(c.Data, int32_t(4 * word)));
 }
 
-int64_t Count(int32_t n) {
-    return n < 0 ? 0 : n;
+// A count read from the message, as far as it matters for finding later fields: entries
+// beyond the message's words cannot have arrived, so the count is capped there and the
+// positions computed from it cannot overflow.
+int64_t Count(const UploadCursor& c, int32_t n) {
+    const int64_t words = c.Length / 4 + 1;
+    return n < 0 ? 0 : n < words ? n : words;
 }
 
 void LogGeneralScan(std::FILE* log, const UploadCursor& c) {
-    const int64_t scans = Count(IntAt(c, 1));
+    const int64_t scans = Count(c, IntAt(c, 1));
     MdfLogText(log, mdflabel::MODE_GENERAL);
     MdfLogLine(log, mdflabel::SCAN_COUNT, IntAt(c, 1));
     const char* const tables[6] = {mdflabel::SCAN_START_ELEVATION, mdflabel::SCAN_STOP_ELEVATION,
@@ -35,7 +39,7 @@ void LogGeneralScan(std::FILE* log, const UploadCursor& c) {
         MdfLogLine(log, tables[k], FloatAt(c, 2 + k * scans));
     MdfLogLine(log, mdflabel::SCAN_SAMPLES, IntAt(c, 2 + 6 * scans));
     const int64_t framesAt = 2 + 7 * scans;
-    const int64_t frames = Count(IntAt(c, framesAt));
+    const int64_t frames = Count(c, IntAt(c, framesAt));
     MdfLogLine(log, mdflabel::FRAME_COUNT, IntAt(c, framesAt));
     MdfLogLine(log, mdflabel::FRAME_START, IntAt(c, framesAt + 1));
     MdfLogLine(log, mdflabel::FRAME_STOP, IntAt(c, framesAt + 1 + frames));
@@ -87,8 +91,8 @@ void LogTmrTables(std::FILE* log, const UploadCursor& c, const char* label, int6
 void LogTmrModel(std::FILE* log, const UploadCursor& c) {
     MdfLogLine(log, mdflabel::TMR_FLAG, IntAt(c, 0));
     if (IntAt(c, 0) != TMR_BLOCK_PRESENT) return;
-    const int64_t frequencies = Count(IntAt(c, 1));
-    const int64_t angles = Count(IntAt(c, 2));
+    const int64_t frequencies = Count(c, IntAt(c, 1));
+    const int64_t angles = Count(c, IntAt(c, 2));
     const int32_t type = IntAt(c, 3);
     MdfLogLine(log, mdflabel::F_ANZ_TMR, IntAt(c, 1));
     MdfLogLine(log, mdflabel::ANG_ANZ_TMR, IntAt(c, 2));

@@ -24,7 +24,7 @@ void PutMotion(uint8_t* out, int32_t* p) {
     if (flags & MOTION_ELEVATION) PutInt16(out, p, Positioner.ReportedElevation);
     if (flags & MOTION_EXTERNAL) PutInt16(out, p, Positioner.ReportedExtAxis);
     if (flags & MOTION_IRR) PutInt16(out, p, Positioner.ReportedIrr);
-    if (flags & MOTION_AZIMUTH) PutScaled(out, p, Azimuth.CurrentAzimuth, 50);
+    if (flags & MOTION_AZIMUTH) PutInt16(out, p, Azimuth.ReportedAzimuth);
 }
 
 void PutTrackPhase(uint8_t* out, int32_t* p) {

@@ -1,11 +1,12 @@
 #include "hostlink/serial_port.h"
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "hostlink/link_waits.h"
 
 namespace {
 
-constexpr uint16_t COM1 = 0x3F8;
+constexpr uint16_t COM1 = COM1_BASE;
 
 struct RateDivisor {
     int32_t rate;
@@ -30,13 +31,13 @@ void SetModemControlBit(uint16_t base, uint8_t bit, int on) {
 uint16_t SerialPortBase(int port) {
     switch (port) {
     case 1:
-        return 0x3F8;
+        return COM1_BASE;
     case 2:
-        return 0x2F8;
+        return COM2_BASE;
     case 3:
-        return 0x3E8;
+        return COM3_BASE;
     case 4:
-        return 0x2E8;
+        return COM4_BASE;
     default:
         return 0;
     }

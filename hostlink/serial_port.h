@@ -22,7 +22,7 @@ constexpr uint8_t LSR_TX_EMPTY = 0x40;
 constexpr uint8_t MSR_CTS = 0x10;
 constexpr uint8_t MSR_RI = 0x40;
 
-// Base address of port 1..4 (0x3F8, 0x2F8, 0x3E8, 0x2E8); 0 for any other number.
+// Base address of port 1..4 (COM1_BASE..COM4_BASE); 0 for any other number.
 uint16_t SerialPortBase(int port);
 // 115200 / rate for the rates the ports support, 0 for any other rate.
 int32_t BaudRateDivisor(int32_t rate);

@@ -1,5 +1,6 @@
 // Frames on the six-wire cable. The instrument drives RTS and DTR; the host drives the
 // instrument's CTS and RI. Every exchange begins and ends with RTS and DTR low.
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 #include "hostlink/frame_format.h"
 #include "hostlink/host_link.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t COM1_MSR = 0x3F8 + UART_MSR;
+constexpr uint16_t COM1_MSR = COM1_BASE + UART_MSR;
 
 // Waits that end the exchange with both handshake lines low when they time out.
 bool WaitOrDropLines(uint8_t mask, bool high, int32_t steps) {

@@ -26,6 +26,10 @@ float* MaThresholds(int k) {
 
 } // namespace
 
+int32_t SkyTipPeriodOfCode(int32_t code) {
+    return code >= 0 && code < SKY_TIP_PERIOD_CODES ? SKY_TIP_PERIODS[code] : 0;
+}
+
 void DecodeSkyTipBlock(MdfReader& reader) {
     int32_t word = 0;
     if (ReadMdfInt(reader, &word)) RunControl.SkyTipBand1Enabled = OwnInstrumentFlag(word);
@@ -39,7 +43,7 @@ void DecodeSkyTipBlock(MdfReader& reader) {
     ReadMdfFloat(reader, &Mdf.SkyTipAzimuth);
     int32_t code = -1;
     ReadMdfInt(reader, &code);
-    if (code >= 0 && code < SKY_TIP_PERIOD_CODES) Mdf.SkyTipPeriode = SKY_TIP_PERIODS[code];
+    if (SkyTipPeriodOfCode(code) > 0) Mdf.SkyTipPeriode = SkyTipPeriodOfCode(code);
     if (ReadMdfInt(reader, &word)) Mdf.SkyTipReference = word == 0 ? 1 : 0;
     for (int k = 0; k < 12; ++k)
         ReadMdfInt(reader, SkyTipSwitches(k));

@@ -197,3 +197,6 @@ int32_t DecodeMdf(int n);
 
 // Clears the general-scan and frame arrays of the definition (start-up).
 void ClearScanDefinitionArrays();
+// The sky tipping period in seconds that a definition's period code 0..8 stands for; 0 for
+// any other code (which leaves the period as it was).
+int32_t SkyTipPeriodOfCode(int32_t code);

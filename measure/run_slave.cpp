@@ -48,14 +48,11 @@ void RunRequestedCalibration() {
 }
 
 void SlaveSecond(InstrumentTime t) {
+    CountDownResumeFlag(t);
     State.LastTickTime = t;
     ReadMeteoSensors();
     ReadCalibrationSensors();
     State.TickCount += 1;
-    if ((State.StatusWord & STATUS_RESUMED) && State.ResumeFlagSeconds > 0)
-        State.ResumeFlagSeconds -= 1;
-    else
-        SetStatusBits(STATUS_RESUMED, 0);
     if (State.RainHoldOff > 0) State.RainHoldOff -= 1;
     State.BlowerCounter += 1;
     State.GpsResyncCounter += 1;

@@ -61,8 +61,9 @@ const AcqBoard::Settings& AcqBoard::settings() {
     if (const RadiometerBuild* b = FindRadiometerBuild(n.type)) {
         n.elevationStepsPerTurn = b->elevationStepsPerTurn;
         n.externalAxis = b->externalAxis;
+        n.invertedElevationEncoder = b->invertedElevationEncoder;
     }
-    n.invertedElevationEncoder = n.type == 12;
+
     n.faultTimeouts = s.number("faults.board_timeouts");
     n.faultReadbacks = s.number("faults.board_readback_errors");
     n.faultResults = s.number("faults.board_result_errors");

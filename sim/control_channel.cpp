@@ -69,11 +69,10 @@ std::string ControlChannel::url() const {
 }
 
 void ControlChannel::poll() {
-    if (listenFd_ < 0) return;
-    for (;;) {
+    for (; listenFd_ >= 0;) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
-        clients_.push_back(Client{fd, {}});
+        adoptClient(fd);
     }
     for (size_t i = 0; i < clients_.size();) {
         char buffer[1024];
@@ -99,6 +98,10 @@ void ControlChannel::poll() {
             ++i;
         }
     }
+}
+
+void ControlChannel::adoptClient(int fd) {
+    clients_.push_back(Client{fd, {}});
 }
 
 void ControlChannel::serve(Client& client) {

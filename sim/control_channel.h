@@ -26,6 +26,8 @@ class ControlChannel {
     std::string url() const;
     // Accepts clients, reads what they sent and answers complete lines.
     void poll();
+    // Serves a connected stream socket as one more client.
+    void adoptClient(int fd);
 
   private:
     struct Client {

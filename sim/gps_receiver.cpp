@@ -142,8 +142,7 @@ void GpsReceiver::reloadScenario() {
     longitude_ = scenario_.number("station.longitude");
     altitude_ = scenario_.number("station.altitude");
     replaySpeed_ = std::max(0.001, scenario_.number("gps.replay_speed"));
-    const std::string path =
-        scenario_.isNull("gps.replay") ? "" : scenario_.at("gps.replay").get<std::string>();
+    const std::string path = scenario_.at("gps.replay").get<std::string>();
     if (path != replayPath_) {
         replayPath_ = path;
         replay_.clear();

@@ -6,7 +6,7 @@
 // receives is recorded.
 //
 // Scenario: peripherals.gps (attached), gps.type, gps.fix (0: no position, empty ZDA),
-// gps.time_offset_s (true UTC minus the RTC's start time), gps.replay (capture path),
+// gps.time_offset_s (true UTC minus the RTC's start time), gps.replay (capture path, "" none),
 // gps.replay_speed, gps.silent or faults.silent_peripherals (emits nothing), gps.line_errors
 // (probability per byte of a flipped bit).
 #pragma once

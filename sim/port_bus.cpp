@@ -19,7 +19,7 @@ void PortBus::detach(uint16_t first, uint16_t last) {
 
 uint8_t PortBus::in(uint16_t port) {
     ++accesses_;
-    clock_.advance(ACCESS_NS);
+    clock_.advance(accessNs_);
     if (PortDevice* d = devices_[port]) return d->read(port);
     logUnhandled("in", port, -1);
     return FLOATING_BUS;
@@ -27,7 +27,7 @@ uint8_t PortBus::in(uint16_t port) {
 
 void PortBus::out(uint16_t port, uint8_t value) {
     ++accesses_;
-    clock_.advance(ACCESS_NS);
+    clock_.advance(accessNs_);
     if (PortDevice* d = devices_[port]) {
         d->write(port, value);
         return;

@@ -30,6 +30,9 @@ class PortBus {
     static constexpr uint64_t ACCESS_NS = 1000;
 
     explicit PortBus(VirtualClock& clock) : clock_(clock) {}
+    // A slower bus: each access costs `ns` (fuzzing covers the same virtual time in fewer
+    // accesses).
+    void setAccessNs(uint64_t ns) { accessNs_ = ns; }
 
     void attach(uint16_t first, uint16_t last, PortDevice* device);
     void detach(uint16_t first, uint16_t last);
@@ -47,6 +50,7 @@ class PortBus {
     VirtualClock& clock_;
     std::array<PortDevice*, 65536> devices_{};
     uint64_t accesses_ = 0;
+    uint64_t accessNs_ = ACCESS_NS;
     uint64_t unhandled_ = 0;
     std::vector<std::string> unhandledLog_;
 };

@@ -16,8 +16,6 @@ constexpr double TARGET_HALF_WIDTH_DEG = 4.0;
 constexpr double AMBIENT_TARGET_ANGLE = -90.0;
 // The calibration assumes the cold target radiates 1.9 K above the boiling nitrogen.
 constexpr double COLD_TARGET_EXCESS_K = 1.9;
-// Period of the slow gain drift; its amplitude makes the steepest slope the scenario's drift.
-constexpr double DRIFT_PERIOD_HOURS = 6.0;
 // Open detector inputs read a few counts of offset noise.
 constexpr double OPEN_INPUT_NOISE_COUNTS = 2.0;
 // The receiver temperature rides on a detector input with the default scaling of 100 K/V.
@@ -59,8 +57,11 @@ const Radiometer::Cache& Radiometer::cache() {
             k.tn = rx["Tn"][ch].get<double>();
             k.dickeOffset = rx["dicke_offset"][ch].get<double>();
             k.bandwidthHz = std::max(rx["bandwidth_mhz"][ch].get<double>(), 1e-3) * 1e6;
+            k.beamWidthDeg = std::max(rx["beam_width_deg"][ch].get<double>(), 0.0);
         }
         c.driftPerHour[r] = rx["gain_drift_per_hour"].get<double>();
+        c.tnDriftPerHour[r] = rx["tn_drift_per_hour"].get<double>();
+        c.driftPeriodHours[r] = std::max(rx["gain_drift_period_hours"].get<double>(), 1e-3);
     }
     c.noise = s.number("noise.enabled") != 0.0;
     c.spikeProbability = s.number("noise.spike_probability");
@@ -72,6 +73,8 @@ const Radiometer::Cache& Radiometer::cache() {
     c.atmosphere.liquidWaterKgM2 = s.number("scene.liquid_water_kg_m2");
     c.atmosphere.meanRadiatingTemperature = s.number("scene.mean_radiating_temperature");
     c.atmosphere.cosmicBackground = s.number("scene.cosmic_background");
+    c.clouds.amplitudeKgM2 = s.number("scene.clouds.amplitude_kg_m2");
+    c.clouds.periodS = std::max(s.number("scene.clouds.period_s"), 1.0);
     c.surfaceTemperature = s.number("scene.surface_temperature");
     c.ambientTemperature = s.number("targets.ambient.temperature");
     c.coldPlaced = s.number("targets.cold") != 0.0;
@@ -80,6 +83,7 @@ const Radiometer::Cache& Radiometer::cache() {
             ? NitrogenBoilingTemperature(s.number("sensors.pressure")) + COLD_TARGET_EXCESS_K
             : s.number("targets.cold_temperature");
     c.coldAngle = s.number("targets.cold_side") != 0.0 ? 180.0 : 0.0;
+    c.manualTarget = int(s.number("targets.manual"));
     c.receiverTemperature[0] = s.number("sensors.receiver_temperature.0");
     c.receiverTemperature[1] = s.number("sensors.receiver_temperature.1");
     c.receiverTemperatureDrift[0] = s.number("sensors.receiver_temperature_drift_per_hour.0");
@@ -116,14 +120,32 @@ double Radiometer::receiverTemperature(int receiver, uint64_t now) {
 }
 
 double Radiometer::gainDrift(int receiver, uint64_t now) {
-    const double perHour = cache().driftPerHour[receiver == 2 ? 1 : 0];
+    // A sine of the scenario's period whose steepest slope is the scenario's drift per hour.
+    const int r = receiver == 2 ? 1 : 0;
+    const double perHour = cache().driftPerHour[r];
+    const double period = cache().driftPeriodHours[r];
     const double hours = double(now) / double(NS_PER_S) / 3600.0;
-    const double amplitude = perHour * DRIFT_PERIOD_HOURS / (2.0 * PI);
+    const double amplitude = perHour * period / (2.0 * PI);
     const double phase = receiver == 2 ? PI / 3.0 : 0.0;
-    return 1.0 + amplitude * std::sin(2.0 * PI * hours / DRIFT_PERIOD_HOURS + phase);
+    return 1.0 + amplitude * std::sin(2.0 * PI * hours / period + phase);
 }
 
-double Radiometer::sceneBrightness(int receiver, int channel, const View& view) {
+double Radiometer::noiseDiodeTemperature(int receiver, int channel, uint64_t now) {
+    const int r = receiver == 2 ? 1 : 0;
+    const double hours = double(now) / double(NS_PER_S) / 3600.0;
+    return cache().channels[r][channel].tn * (1.0 + cache().tnDriftPerHour[r] * hours);
+}
+
+// Clouds drifting over the station: the liquid water path swings about the scenario's value
+// with the clouds' period (never below 0), so that the sky changes while a tipping runs.
+double Radiometer::liquidWater(uint64_t now) {
+    const Cache& c = cache();
+    const double seconds = double(now) / double(NS_PER_S);
+    const double swing = c.clouds.amplitudeKgM2 * std::sin(2.0 * PI * seconds / c.clouds.periodS);
+    return std::max(c.atmosphere.liquidWaterKgM2 + swing, 0.0);
+}
+
+double Radiometer::sceneBrightness(int receiver, int channel, const View& view, uint64_t now) {
     const Cache& c = cache();
     if (c.fixed) return c.fixedTemperature;
     const double f = frequencyGHz(receiver, channel);
@@ -131,6 +153,9 @@ double Radiometer::sceneBrightness(int receiver, int channel, const View& view) 
     const bool externalAxis = c.build && c.build->externalAxis;
     const double mirror = WrapDegrees(view.elevation, -180.0);
     if (Near(mirror, AMBIENT_TARGET_ANGLE)) return c.ambientTemperature;
+    // A target the operator holds in front of the antenna fills the beam.
+    if (c.manualTarget == 1) return c.ambientTemperature;
+    if (c.manualTarget == 2) return c.coldTemperature;
     double pointing = mirror;
     if (externalAxis) {
         // The calibration mirror turned up hands the beam to the external elevation axis.
@@ -142,7 +167,41 @@ double Radiometer::sceneBrightness(int receiver, int channel, const View& view) 
     }
     if (pointing < 0.0) return c.surfaceTemperature;
     const double elevation = pointing <= 90.0 ? pointing : 180.0 - pointing;
-    return SkyBrightness(c.atmosphere, f, elevation);
+    Atmosphere a = c.atmosphere;
+    if (c.clouds.amplitudeKgM2 > 0.0) a.liquidWaterKgM2 = liquidWater(now);
+    return skyThroughBeam(receiver, channel, a, elevation);
+}
+
+// A Gaussian beam of the channel's half-power width, integrated over both directions across
+// the beam with a 5 x 5 point Gauss-Hermite rule; an offset across the elevation plane lowers
+// the elevation the ray sees.
+double Radiometer::skyThroughBeam(int receiver, int channel, const Atmosphere& a,
+                                  double elevation) {
+    const Cache& c = cache();
+    const double f = frequencyGHz(receiver, channel);
+    const double width = c.channels[receiver - 1][channel].beamWidthDeg;
+    if (width <= 0.0) return SkyBrightness(a, f, elevation);
+    BeamMemo& memo = beamMemo_[receiver - 1][channel];
+    if (memo.valid && memo.version == c.version && memo.elevation == elevation &&
+        memo.liquidWater == a.liquidWaterKgM2)
+        return memo.value;
+    constexpr double NODES[5] = {-2.8569700138728, -1.3556261799742, 0.0, 1.3556261799742,
+                                 2.8569700138728};
+    constexpr double WEIGHTS[5] = {0.0112574113277, 0.2220759220056, 0.5333333333333,
+                                   0.2220759220056, 0.0112574113277};
+    const double sigma = width / 2.3548200450309;
+    const double b = PlanckFactor(f);
+    double rj = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const double along = (elevation + sigma * NODES[i]) * PI / 180.0;
+            const double across = sigma * NODES[j] * PI / 180.0;
+            const double e = std::asin(std::sin(along) * std::cos(across)) * 180.0 / PI;
+            rj += WEIGHTS[i] * WEIGHTS[j] * RayleighJeans(b, SkyBrightness(a, f, e));
+        }
+    }
+    memo = {c.version, true, elevation, a.liquidWaterKgM2, PhysicalFromRayleighJeans(b, rj)};
+    return memo.value;
 }
 
 double Radiometer::detectorTemperature(int receiver, int channel, const View& view, uint64_t now,
@@ -150,12 +209,12 @@ double Radiometer::detectorTemperature(int receiver, int channel, const View& vi
     const Cache& c = cache();
     const Channel& k = c.channels[receiver - 1][channel];
     const double rj = RayleighJeans(PlanckFactor(frequencyGHz(receiver, channel)),
-                                    sceneBrightness(receiver, channel, view));
+                                    sceneBrightness(receiver, channel, view, now));
     const bool fitted = c.build && c.build->noiseDiode[receiver - 1];
     const bool bit0 = view.switches & 1, bit1 = view.switches & 2;
     if (c.dicke) {
         *exponent = 1.0;
-        const double noise = bit0 && fitted ? k.tn : 0.0;
+        const double noise = bit0 && fitted ? noiseDiodeTemperature(receiver, channel, now) : 0.0;
         if (!bit1) return rj + k.tsys + noise;
         const bool secondHousing = receiver == 1 && channel == 1 && c.build && c.build->dualHousing;
         const double tref =
@@ -164,7 +223,7 @@ double Radiometer::detectorTemperature(int receiver, int channel, const View& vi
     }
     *exponent = k.alpha;
     const bool diode = fitted && (receiver == 1 ? bit0 : bit1);
-    return rj + k.tsys + (diode ? k.tn : 0.0);
+    return rj + k.tsys + (diode ? noiseDiodeTemperature(receiver, channel, now) : 0.0);
 }
 
 double Radiometer::meanVolts(int receiver, int channel, const View& view, uint64_t now) {

@@ -35,8 +35,12 @@ class Radiometer {
     uint16_t convert(int address, const View& view, uint64_t now);
 
     // The truth behind the conversions (no noise), for tests and tools.
-    // Physical brightness temperature the channel sees, K.
-    double sceneBrightness(int receiver, int channel, const View& view);
+    // Physical brightness temperature the channel sees, K; the clouds as they are at `now`.
+    double sceneBrightness(int receiver, int channel, const View& view, uint64_t now = 0);
+    // The noise diode's temperature at a time (the scenario's Tn with its drift), K.
+    double noiseDiodeTemperature(int receiver, int channel, uint64_t now);
+    // The liquid water path at a time: the scenario's value and the clouds passing over.
+    double liquidWater(uint64_t now);
     // Mean detector voltage and the standard deviation of one conversion's voltage.
     double meanVolts(int receiver, int channel, const View& view, uint64_t now);
     double noiseVolts(int receiver, int channel, const View& view, uint64_t now);
@@ -54,6 +58,11 @@ class Radiometer {
     struct Channel {
         double gain = 0.0, tsys = 0.0, alpha = 1.0, tn = 0.0, dickeOffset = 0.0;
         double bandwidthHz = 1.0;
+        double beamWidthDeg = 0.0; // half-power width of the Gaussian beam; 0 a pencil beam
+    };
+    struct Clouds {
+        double amplitudeKgM2 = 0.0;
+        double periodS = 600.0;
     };
     struct Cache {
         uint64_t version = 0;
@@ -62,6 +71,9 @@ class Radiometer {
         bool dicke = false;
         Channel channels[2][7];
         double driftPerHour[2] = {0.0, 0.0};
+        double driftPeriodHours[2] = {6.0, 6.0};
+        double tnDriftPerHour[2] = {0.0, 0.0};
+        Clouds clouds;
         bool noise = true;
         double spikeProbability = 0.0;
         double spikeCounts = 0.0;
@@ -74,6 +86,7 @@ class Radiometer {
         bool coldPlaced = false;
         double coldTemperature = 79.2;
         double coldAngle = 0.0;
+        int manualTarget = 0; // 1 ambient, 2 cold target held in front of the antenna
         double receiverTemperature[2] = {303.15, 303.15};
         double receiverTemperatureDrift[2] = {0.0, 0.0}; // K per hour
         double receiverTemperatureNoise = 0.0;
@@ -81,6 +94,16 @@ class Radiometer {
     };
 
     const Cache& cache();
+    // The sky seen through the channel's beam at an elevation (physical, K).
+    double skyThroughBeam(int receiver, int channel, const Atmosphere& atmosphere,
+                          double elevation);
+    // The latest beam-averaged sky of each channel: the mirror rests during integrations.
+    struct BeamMemo {
+        uint64_t version = 0;
+        bool valid = false;
+        double elevation = 0.0, liquidWater = 0.0, value = 0.0;
+    };
+    BeamMemo beamMemo_[2][7];
     // Temperature sum at the detector (K, Rayleigh-Jeans) and the law's exponent.
     double detectorTemperature(int receiver, int channel, const View& view, uint64_t now,
                                double* exponent);

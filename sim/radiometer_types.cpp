@@ -65,6 +65,7 @@ const RadiometerBuild* Table() {
             t[k].noiseDiode[0] = diodes[k][0];
             t[k].noiseDiode[1] = diodes[k][1];
         }
+        t[12].invertedElevationEncoder = true;
         return t;
     }();
     return table.data();

@@ -5,13 +5,14 @@
 namespace sim {
 
 struct RadiometerBuild {
-    int channels[2] = {0, 0};            // receivers 1 and 2
-    double frequencyGHz[2][7] = {};      // centre frequency of each channel
-    int receiver1Wiring = 0;             // wiring code of receiver 1's detectors (1..6)
-    bool noiseDiode[2] = {false, false}; // a noise diode is fitted to receiver 1 / 2
-    bool dualHousing = false;            // receiver 1 channel 1 sits in receiver 2's housing
-    bool externalAxis = false;           // the auxiliary drive turns an external elevation axis
-    int elevationStepsPerTurn = 0;       // 0: by the drive's resolution (600 or 2400)
+    int channels[2] = {0, 0};              // receivers 1 and 2
+    double frequencyGHz[2][7] = {};        // centre frequency of each channel
+    int receiver1Wiring = 0;               // wiring code of receiver 1's detectors (1..6)
+    bool noiseDiode[2] = {false, false};   // a noise diode is fitted to receiver 1 / 2
+    bool dualHousing = false;              // receiver 1 channel 1 sits in receiver 2's housing
+    bool externalAxis = false;             // the auxiliary drive turns an external elevation axis
+    int elevationStepsPerTurn = 0;         // 0: by the drive's resolution (600 or 2400)
+    bool invertedElevationEncoder = false; // the elevation encoder counts the other way
 };
 
 // The build of a radiometer type 1..18; nullptr for any other number.

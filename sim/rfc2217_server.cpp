@@ -69,17 +69,21 @@ void Rfc2217Server::acceptClients() {
     for (;;) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        if (clientFd_ >= 0) {
-            // One host at a time: a second connection never disturbs the first.
-            ::close(fd);
-            ++refused_;
-            continue;
-        }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        clientFd_ = fd;
-        startSession();
+        adoptClient(fd);
     }
+}
+
+void Rfc2217Server::adoptClient(int fd) {
+    if (clientFd_ >= 0) {
+        // One host at a time: a second connection never disturbs the first.
+        ::close(fd);
+        ++refused_;
+        return;
+    }
+    clientFd_ = fd;
+    startSession();
 }
 
 void Rfc2217Server::startSession() {

@@ -23,6 +23,9 @@ class Rfc2217Server : public CabledEndpoint, private TelnetSink {
     std::string url() const override;
     int port() const { return port_; }
     void poll() override;
+    // Serves a connected stream socket as the client, as if it had just connected; closed at
+    // once while another client is served.
+    void adoptClient(int fd);
 
     bool clientConnected() const { return clientFd_ >= 0; }
     uint64_t connectionsRefused() const { return refused_; }

@@ -163,7 +163,7 @@ std::string Scenario::set(const std::string& name, const std::string& value) {
     } else {
         try {
             parsed = json::parse(value);
-        } catch (const json::parse_error&) {
+        } catch (const json::exception&) { // not JSON, or a number beyond every type
             return "not a value: '" + value + "'";
         }
     }

@@ -17,13 +17,15 @@ const char* ScenarioDefaultsJson() {
     "surface_temperature": 288.15,
     "mean_radiating_temperature": 275.0,
     "water_vapour_kg_m2": 15.0,
-    "liquid_water_kg_m2": 0.0
+    "liquid_water_kg_m2": 0.0,
+    "clouds": { "amplitude_kg_m2": 0.0, "period_s": 600.0 }
   },
   "targets": {
     "ambient": { "temperature": 293.15, "sensor2_offset": 0.1 },
     "cold": 0,
     "cold_temperature": null,
-    "cold_side": 0
+    "cold_side": 0,
+    "manual": 0
   },
   "receivers": {
     "1": {
@@ -33,7 +35,10 @@ const char* ScenarioDefaultsJson() {
       "Tn": [280.0, 285.0, 290.0, 295.0, 300.0, 305.0, 310.0],
       "dicke_offset": [2.1, 2.3, 1.8, 2.6, 2.0, 2.4, 1.9],
       "bandwidth_mhz": [230.0, 230.0, 230.0, 230.0, 230.0, 230.0, 230.0],
-      "gain_drift_per_hour": 0.001
+      "beam_width_deg": [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0],
+      "gain_drift_per_hour": 0.001,
+      "gain_drift_period_hours": 6.0,
+      "tn_drift_per_hour": 0.0
     },
     "2": {
       "Gain": [0.0036, 0.0036, 0.0035, 0.0035, 0.0034, 0.0034, 0.0034],
@@ -42,7 +47,10 @@ const char* ScenarioDefaultsJson() {
       "Tn": [250.0, 255.0, 260.0, 265.0, 270.0, 275.0, 280.0],
       "dicke_offset": [1.7, 2.2, 2.0, 2.5, 1.9, 2.3, 2.1],
       "bandwidth_mhz": [230.0, 230.0, 230.0, 230.0, 230.0, 230.0, 230.0],
-      "gain_drift_per_hour": 0.001
+      "beam_width_deg": [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0],
+      "gain_drift_per_hour": 0.001,
+      "gain_drift_period_hours": 6.0,
+      "tn_drift_per_hour": 0.0
     }
   },
   "noise": {
@@ -82,7 +90,7 @@ const char* ScenarioDefaultsJson() {
     "type": 2,
     "fix": 1,
     "time_offset_s": 0,
-    "replay": null,
+    "replay": "",
     "replay_speed": 1.0,
     "silent": 0,
     "line_errors": 0
@@ -104,6 +112,15 @@ const char* ScenarioDefaultsJson() {
     "silent_peripherals": 0,
     "elevation_drive_jammed": 0,
     "aux_drive_jammed": 0
+  },
+  "azimuth": {
+    "baud": 9600,
+    "start_angle": 37.5,
+    "home_angle": 0.0,
+    "reference_speed": 10.0,
+    "silent": 0,
+    "line_errors": 0,
+    "drive_fault": 0
   }
 })json";
 }

@@ -1,5 +1,6 @@
 #include "sim/serial_peripherals.h"
 #include "sim/world.h"
+#include <nlohmann/json.hpp>
 
 namespace sim {
 
@@ -10,6 +11,15 @@ SerialPeripherals::SerialPeripherals(World& world)
         gps.follow();
         weatherStation.follow();
     });
+    // What each device was sent, one JSON array of lines (read-only).
+    world.scenario.addLive("gps.commands", [this] {
+        nlohmann::json lines = nlohmann::json::array();
+        for (const GpsReceiver::Command& c : gps.commands())
+            lines.push_back({{"line", c.line}, {"accepted", c.accepted}});
+        return lines.dump();
+    });
+    world.scenario.addLive("weather_station.commands",
+                           [this] { return nlohmann::json(weatherStation.commands()).dump(); });
 }
 
 } // namespace sim

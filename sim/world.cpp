@@ -1,4 +1,5 @@
 #include "sim/world.h"
+#include "sim/azimuth_controller.h"
 #include "sim/host_link.h"
 #include "sim/serial_peripherals.h"
 #include <ctime>
@@ -45,6 +46,7 @@ World::World(Scenario s) : scenario(std::move(s)) {
     else
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
+    azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
     serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
 }
 

@@ -20,6 +20,7 @@
 
 namespace sim {
 
+class AzimuthController;
 class SerialPeripherals;
 
 // Seconds from 2000-01-01 (the clock chip's epoch) to 2001-01-01 (the instrument's time scale).
@@ -87,6 +88,8 @@ class World {
     ChipsetWatchdog& watchdog() { return watchdog_; }
     SuperIoConfig& superIo() { return superIo_; }
 
+    // The azimuth positioner's controller on COM3.
+    AzimuthController& azimuth() { return *azimuth_; }
     // The GPS receiver on COM2 and the weather station on COM4.
     SerialPeripherals& serialPeripherals() { return *serialPeripherals_; }
 
@@ -107,6 +110,7 @@ class World {
     std::vector<PortDevice*> resettable_;
     bool resetRequested_ = false;
     unsigned resets_ = 0;
+    std::unique_ptr<AzimuthController> azimuth_;
     std::unique_ptr<SerialPeripherals> serialPeripherals_; // last: detaches from the UARTs
 };
 

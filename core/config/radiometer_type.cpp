@@ -27,6 +27,13 @@ void CopyProperties(const RadiometerTypeRow& row) {
     r.SkyTipMinChannels = row.SkyTipMinChannels;
     r.SecondMirrorAxis = row.SecondMirrorAxis;
     r.Receiver1ChannelOrder = row.Receiver1ChannelOrder;
+    r.ElevationStepsPerTurn = row.ElevationStepsPerTurn;
+    r.NoElevationMirror = row.NoElevationMirror;
+    r.ElevationHomeAtZero = row.ElevationHomeAtZero;
+    r.NoNoiseSwitchingRx1 = row.NoNoiseSwitchingRx1;
+    r.WritesDelTOnSave = row.WritesDelTOnSave;
+    r.ReportsSecondHousingDiode = row.ReportsSecondHousingDiode;
+    r.DiodeMarksPerHousing = row.DiodeMarksPerHousing;
 }
 
 void CopyChannels(const RadiometerTypeRow& row) {

@@ -22,6 +22,13 @@ struct RadiometerTypeProperties {
     int32_t SkyTipMinChannels = 0;
     int32_t SecondMirrorAxis = 0;
     int32_t Receiver1ChannelOrder = 0;
+    int32_t ElevationStepsPerTurn = 0;
+    int32_t NoElevationMirror = 0;
+    int32_t ElevationHomeAtZero = 0;
+    int32_t NoNoiseSwitchingRx1 = 0;
+    int32_t WritesDelTOnSave = 0;
+    int32_t ReportsSecondHousingDiode = 0;
+    int32_t DiodeMarksPerHousing = 0;
 };
 
 extern RadiometerTypeProperties Radiometer;

@@ -29,6 +29,23 @@ struct RadiometerTypeRow {
     int32_t SkyTipMinChannels;
     int32_t SecondMirrorAxis;
     int32_t Receiver1ChannelOrder;
+    // Elevation stepper steps per turn the type fixes; 0 when the stepper resolution decides.
+    int32_t ElevationStepsPerTurn;
+    // The type has no elevation mirror controller.
+    int32_t NoElevationMirror;
+    // The elevation positioner goes to 0.0 degrees after referencing and at each measurement
+    // start; its step count is then a quarter turn.
+    int32_t ElevationHomeAtZero;
+    // Receiver 1 never switches its noise diode during integrations.
+    int32_t NoNoiseSwitchingRx1;
+    // Saving a calibration also writes the DelT offsets.
+    int32_t WritesDelTOnSave;
+    // The calibration integration reports the second housing's diode (status bit 23) although
+    // receiver 2 has no channels.
+    int32_t ReportsSecondHousingDiode;
+    // In a switched integration receiver 1's channels 0 and 1 mark the diodes of their own
+    // housings.
+    int32_t DiodeMarksPerHousing;
 };
 
 constexpr int RADIOMETER_TYPE_COUNT = 18;

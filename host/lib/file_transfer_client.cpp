@@ -1,135 +1,94 @@
 #include "host/file_transfer_client.h"
-#include "host/link_error.h"
-
-#include <thread>
+#include "host/byte_reader.h"
+#include "host/data_file_reader.h"
 
 namespace qrvhost {
 
 namespace {
 
-// Built by position: GCC's bounds warning misfires on inserts into a one-byte vector.
-Bytes WithLead(uint8_t lead, const uint8_t* bytes, size_t n, bool terminate) {
-    Bytes p(1 + n + (terminate ? 1 : 0), 0);
-    p[0] = lead;
-    for (size_t i = 0; i < n; ++i)
-        p[1 + i] = bytes[i];
-    return p;
+constexpr int BLOCK = 251; // the data of one frame
+
+Bytes Int32Bytes(int32_t v) {
+    const uint32_t u = uint32_t(v);
+    return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
 
-Bytes NameParameters(int selector, const std::string& name) {
-    return WithLead(uint8_t(selector), reinterpret_cast<const uint8_t*>(name.data()), name.size(),
-                    true);
-}
-
-int32_t Int32At(const Bytes& b, size_t at) {
-    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                   uint32_t(b[at + 3]) << 24);
+int32_t Int32Reply(const Bytes& reply, const char* what) {
+    ByteReader r(reply, what);
+    const int32_t v = r.i32("int32");
+    r.expectEnd();
+    return v;
 }
 
 } // namespace
 
-int64_t UploadFile(InstrumentClient& client, int selector, const std::string& name,
-                   const std::vector<uint8_t>& bytes, const TransferProgress& progress,
-                   size_t block) {
-    if (block == 0 || block > MAX_UPLOAD_BLOCK)
-        throw LinkError("an upload block holds 1 to 248 bytes");
-    client.request('C', '2', NameParameters(selector, name), ReplyKind::None);
-    for (size_t at = 0; at < bytes.size(); at += block) {
-        const size_t n = std::min(block, bytes.size() - at);
-        const Bytes p = WithLead(uint8_t(n), bytes.data() + at, n, false);
-        try {
-            client.request('T', '1', p, ReplyKind::None);
-        } catch (const LinkError&) {
-            // Leave the target as it was rather than a partial file.
-            try {
-                client.request('C', '1', Bytes{0}, ReplyKind::None);
-            } catch (const LinkError&) {
-            }
-            throw;
-        }
-        if (progress) progress(at + n, bytes.size());
+std::vector<std::string> ListNames(InstrumentClient& client, int selector) {
+    const uint8_t parameter = uint8_t(selector);
+    return ParseNameListing(client.request('E', '3', {&parameter, 1}, ReplyKind::Segmented));
+}
+
+int32_t ListedSize(InstrumentClient& client, int32_t index) {
+    return Int32Reply(client.request('G', '1', Int32Bytes(index), ReplyKind::Frame), "G1 reply");
+}
+
+std::vector<ListedFile> ListFiles(InstrumentClient& client, int selector) {
+    std::vector<ListedFile> files;
+    int32_t index = 0;
+    for (std::string& name : ListNames(client, selector)) {
+        const int32_t size = ListedSize(client, index++);
+        files.push_back({std::move(name), size});
     }
-    client.request('C', '1', Bytes{1}, ReplyKind::None);
-    if (progress && bytes.empty()) progress(0, 0);
-    return RemoteFileSize(client, selector, name);
+    return files;
 }
 
-std::vector<uint8_t> DownloadFile(InstrumentClient& client, int selector, const std::string& name,
-                                  const TransferProgress& progress) {
-    const Bytes sizeReply =
-        client.request('G', '4', NameParameters(selector, name), ReplyKind::Frame);
-    if (sizeReply.size() != 4)
-        throw DecodeError("G4 replies 4 bytes, not " + std::to_string(sizeReply.size()));
-    const int32_t size = Int32At(sizeReply, 0);
-    std::vector<uint8_t> data;
-    while (size > 0 && data.size() < size_t(size)) {
-        const size_t want = std::min<size_t>(MAX_FRAME_DATA, size_t(size) - data.size());
-        const Bytes part = client.request('T', '2', Bytes{uint8_t(want)}, ReplyKind::Frame);
-        if (part.empty()) break;
-        data.insert(data.end(), part.begin(), part.end());
-        if (progress) progress(data.size(), size_t(size));
-    }
-    client.request('G', '5', {}, ReplyKind::None);
-    if (data.size() != size_t(size < 0 ? 0 : size))
-        throw LinkError(name + ": " + std::to_string(data.size()) + " of " + std::to_string(size) +
-                        " bytes came");
-    return data;
-}
-
-int64_t RemoteFileSize(InstrumentClient& client, int selector, const std::string& name) {
-    const Bytes reply = client.request('G', '4', NameParameters(selector, name), ReplyKind::Frame);
-    client.request('G', '5', {}, ReplyKind::None);
-    if (reply.size() != 4)
-        throw DecodeError("G4 replies 4 bytes, not " + std::to_string(reply.size()));
-    return Int32At(reply, 0);
-}
-
-std::vector<std::string> ListDirectory(InstrumentClient& client, int selector) {
-    const Bytes reply = client.request('E', '3', Bytes{uint8_t(selector)}, ReplyKind::Segmented);
-    if (reply.size() < 4) throw DecodeError("E3 replies a count and names");
-    const int32_t count = Int32At(reply, 0);
-    std::vector<std::string> names;
-    size_t at = 4;
-    for (int32_t i = 0; i < count; ++i) {
-        size_t end = at;
-        while (end < reply.size() && reply[end] != 0)
-            ++end;
-        if (end >= reply.size()) throw DecodeError("E3 reply ends inside its name list");
-        names.emplace_back(reply.begin() + long(at), reply.begin() + long(end));
-        at = end + 1;
-    }
-    return names;
-}
-
-void DeleteListedFiles(InstrumentClient& client, const std::vector<int32_t>& indices) {
-    if (indices.empty()) return;
-    const uint16_t k = uint16_t(indices.size());
+int32_t TotalSize(InstrumentClient& client, const std::vector<int32_t>& indices) {
     Bytes message;
     for (int32_t i : indices)
-        for (int shift = 0; shift < 32; shift += 8)
-            message.push_back(uint8_t(uint32_t(i) >> shift));
-    client.request('E', '1', Bytes{uint8_t(k), uint8_t(k >> 8)}, ReplyKind::None, {}, message);
+        for (uint8_t b : Int32Bytes(i))
+            message.push_back(b);
+    const uint16_t k = uint16_t(indices.size());
+    const uint8_t count[2] = {uint8_t(k), uint8_t(k >> 8)};
+    return Int32Reply(client.request('T', '7', count, ReplyKind::Frame, {}, message), "T7 reply");
 }
 
-bool DeleteAllData(InstrumentClient& client, std::chrono::seconds timeout) {
-    client.request('T', '3', {}, ReplyKind::None);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const Bytes reply = client.request('T', '4', {}, ReplyKind::Frame);
-        if (reply.size() != 1) throw DecodeError("T4 replies one byte");
-        if (reply[0] == 0) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+Bytes DownloadFile(InstrumentClient& client, int selector, const std::string& name,
+                   const DownloadProgress& progress) {
+    Bytes parameters{uint8_t(selector)};
+    parameters.insert(parameters.end(), name.begin(), name.end());
+    parameters.push_back(0);
+    const int32_t size =
+        Int32Reply(client.request('G', '4', parameters, ReplyKind::Frame), "G4 reply");
+    Bytes content;
+    content.reserve(size_t(size > 0 ? size : 0));
+    try {
+        while (int64_t(content.size()) < size) {
+            const int64_t left = size - int64_t(content.size());
+            const uint8_t n = uint8_t(left < BLOCK ? left : BLOCK);
+            const Bytes block = client.request('T', '2', {&n, 1}, ReplyKind::Frame);
+            if (block.size() != n)
+                throw LinkError(name + ": block of " + std::to_string(block.size()) +
+                                " bytes where " + std::to_string(int(n)) + " were asked, at byte " +
+                                std::to_string(content.size()) + " of " + std::to_string(size));
+            content.insert(content.end(), block.begin(), block.end());
+            if (progress) progress(int64_t(content.size()), size);
+        }
+    } catch (...) {
+        try {
+            client.request('G', '5', {}, ReplyKind::None);
+        } catch (const LinkError&) {
+        }
+        throw;
     }
+    client.request('G', '5', {}, ReplyKind::None);
+    return content;
 }
 
-void SetRole(InstrumentClient& client, bool slave, bool slavePresent) {
-    client.request('T', '5', Bytes{uint8_t(slave ? 1 : 0), uint8_t(slavePresent ? 1 : 0)},
-                   ReplyKind::None);
-}
-
-void ResetInstrument(InstrumentClient& client) {
-    client.request('J', '4', {}, ReplyKind::None);
+std::string LocalFileName(const std::string& listedName) {
+    std::string name = listedName.rfind("M:", 0) == 0 ? listedName.substr(2) : listedName;
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos || name.find('\0') != std::string::npos)
+        return "";
+    return name;
 }
 
 } // namespace qrvhost

@@ -17,6 +17,22 @@ std::vector<double> ScaledList(ByteReader& r, const char* countField, const char
     return values;
 }
 
+// The instrument's texts are 8-bit; taken as Latin-1 they are always valid UTF-8 here. The
+// text ends at its first NUL.
+std::string Latin1ToUtf8(std::span<const uint8_t> bytes) {
+    std::string text;
+    for (uint8_t b : bytes) {
+        if (b == 0) break;
+        if (b < 0x80) {
+            text += char(b);
+        } else {
+            text += char(0xC0 | (b >> 6));
+            text += char(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
@@ -33,9 +49,7 @@ StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
     s.currentTime = r.u32("CurrentTime");
     const uint8_t nameLength = r.u8("RadiometerName length");
     const auto name = r.bytes(nameLength, "RadiometerName");
-    s.radiometerName.assign(name.begin(), name.end());
-    if (const auto zero = s.radiometerName.find('\0'); zero != std::string::npos)
-        s.radiometerName.resize(zero);
+    s.radiometerName = Latin1ToUtf8(name);
     s.programVersion = r.i16("ProgramVersion") / 100.0;
     s.programBuild = r.u8("ProgramBuild");
     s.gpsPresent = r.u8("GpsPresent");
@@ -63,7 +77,8 @@ StatusBlock DecodeStatusBlock(std::span<const uint8_t> reply) {
     s.metPressure = r.u16("MetPressure") / 50.0;
     s.relativeHumidity = r.i16("RelativeHumidity") / 100.0;
     s.windSpeed = r.i16("WindSpeed") / 100.0;
-    s.windDirection = r.i16("WindDirection") / 100.0;
+    // Directions above 327.67 degrees times 100 exceed a signed 16-bit value: unsigned too.
+    s.windDirection = r.u16("WindDirection") / 100.0;
     s.freeDiskKB = r.i32("free disk space");
     s.currentElevation = r.i16("CurrentElevation") / 100.0;
     s.currentIrrAngle = r.i16("CurrentIrrAngle") / 100.0;

@@ -3,10 +3,10 @@
 #include "tests/support/sim_instrument.h"
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -15,11 +15,13 @@ class QrvProcess : public testing::Test {
     QrvProcess() : root(test::MakeTempDir("cli")) {}
     ~QrvProcess() override { test::RemoveTree(root); }
     void Write(const std::string& relative, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(root + "/" + relative).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(root + "/" + relative).parent_path());
         std::ofstream(root + "/" + relative, std::ios::binary) << bytes;
     }
     std::vector<std::string> Args(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--root", root, "--console", "none", "--host-link", "none"};
+        std::vector<std::string> args = {"--root", root,          "--console",
+                                         "none",   "--host-link", "none"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -52,8 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"MissingValue", {"--speed"}, "option --speed needs a value"},
                     UsageCase{"BadSpeed", {"--speed", "warp"}, "bad --speed 'warp'"},
                     UsageCase{"BadCable", {"--cable", "three"}, "bad --cable 'three'"},
+                    UsageCase{"PtyWithSixWires",
+                              {"--host-link", "pty", "--cable", "six"},
+                              "--host-link pty has no handshake lines: use --cable two"},
                     UsageCase{"BadConsole", {"--console", "vga"}, "bad --console 'vga'"},
-                    UsageCase{"MissingScenario", {"--scenario", "/nonexistent/s.json"}, "cannot be read"},
+                    UsageCase{
+                        "MissingScenario", {"--scenario", "/nonexistent/s.json"}, "cannot be read"},
                     UsageCase{"BadControlUrl", {"--control", "udp://x"}, "malformed control URL"}),
     [](const auto& info) { return info.param.name; });
 
@@ -73,7 +79,8 @@ TEST_F(QrvProcess, MalformedScenarioFilesAreNamed) {
 }
 
 TEST_F(QrvProcess, MissingFilesEndWithStatus3AndTheScreenIsWritten) {
-    const auto result = test::Run(test::QrvBinary(), Args({"--speed", "fast", "--screen-file", root + "/screen.txt"}));
+    const auto result = test::Run(test::QrvBinary(),
+                                  Args({"--speed", "fast", "--screen-file", root + "/screen.txt"}));
     EXPECT_EQ(result.status, 3);
     const std::string screen = test::ReadHostFile(root + "/screen.txt");
     EXPECT_EQ(screen.rfind("ID: NO RADIOMETER ID FOUND!", 0), 0u) << screen;
@@ -93,17 +100,37 @@ TEST_F(QrvProcess, SeedWritesADemoInstallationOnlyOnce) {
     EXPECT_EQ(test::ReadHostFile(root + "/QRV/RAD.ID").substr(0, 1), "4");
 }
 
+TEST_F(QrvProcess, SeedCreatesARootThatDoesNotExistYet) {
+    const std::string fresh = root + "/new/station";
+    EXPECT_EQ(test::Run(test::QrvBinary(), {"--seed", "3", "--root", fresh}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(fresh + "/QRV/RAD.ID"));
+    // A run still needs its installation.
+    EXPECT_EQ(test::Run(test::QrvBinary(), Args({"--root", root + "/missing"})).status, 2);
+}
+
+// qrvctl over the instrument's pseudo-terminal: the two-wire protocol unless told otherwise,
+// and a clear refusal of the six-wire one (no waiting for a time-out).
+TEST_F(QrvProcess, QrvctlOverAPseudoTerminalRefusesTheSixWireProtocol) {
+    const auto result = test::Run(test::QrvctlBinary(),
+                                  {"--link", "pty:/dev/pts/999", "--cable", "six", "time"}, 10.0);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("no handshake lines"), std::string::npos) << result.err;
+}
+
 TEST_F(QrvProcess, ControlChannelLineThenAKeyEndsTheProgram) {
     ASSERT_EQ(test::Run(test::QrvBinary(), {"--seed", "3", "--root", root}).status, 0);
-    test::ChildProcess qrv(test::QrvBinary(), Args({"--speed", "fast", "--control", "tcp://127.0.0.1:0", "--screen-file", root + "/s.txt"}));
+    test::ChildProcess qrv(test::QrvBinary(),
+                           Args({"--speed", "fast", "--control", "tcp://127.0.0.1:0",
+                                 "--screen-file", root + "/s.txt"}));
     const std::string line = qrv.waitForLine("control ");
     ASSERT_EQ(line.rfind("control tcp://127.0.0.1:", 0), 0u) << qrv.output() << qrv.errors();
     const std::string url = line.substr(8);
     // Wait until start-up has drawn the mode line, then end the program with a key.
     std::string screen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (screen.find("STANDBY") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling a condition
+    while (screen.find("STANDBY") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling a condition
         screen = test::TcpRequest(url, "screen");
     }
     EXPECT_NE(screen.find("Meas. Status: STANDBY"), std::string::npos) << screen;
@@ -129,7 +156,8 @@ TEST_F(QrvProcess, TerminationSignalsEndTheProgramInOrder) {
 
 TEST_F(QrvProcess, PowerCutEndsTheProcessAtOnce) {
     ASSERT_EQ(test::Run(test::QrvBinary(), {"--seed", "3", "--root", root}).status, 0);
-    test::ChildProcess qrv(test::QrvBinary(), Args({"--control", "tcp://127.0.0.1:0", "--screen-file", root + "/s.txt"}));
+    test::ChildProcess qrv(test::QrvBinary(), Args({"--control", "tcp://127.0.0.1:0",
+                                                    "--screen-file", root + "/s.txt"}));
     const std::string line = qrv.waitForLine("control ");
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(test::TcpRequest(line.substr(8), "power-cut"), "ok");
@@ -137,4 +165,4 @@ TEST_F(QrvProcess, PowerCutEndsTheProcessAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(root + "/s.txt")) << "nothing is stored on a power cut";
 }
 
-}  // namespace
+} // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,34 @@ class RadiometerTypeTest : public ::testing::Test {
         ApplyRadiometerType();
     }
 };
+
+// The decisions start-up and the integrations take per type, read from the rows.
+TEST_F(RadiometerTypeTest, TypeSpecificDecisionsBelongToTheirTypes) {
+    struct Case {
+        const char* name;
+        int32_t RadiometerTypeProperties::*property;
+        std::map<int, int> types; // every type with a non-zero value
+    };
+    using P = RadiometerTypeProperties;
+    const Case cases[] = {
+        {"elevation steps per turn", &P::ElevationStepsPerTurn, {{10, 200}, {12, 100}}},
+        {"no elevation mirror", &P::NoElevationMirror, {{11, 1}, {13, 1}}},
+        {"elevation home at zero", &P::ElevationHomeAtZero, {{12, 1}}},
+        {"no noise switching on receiver 1", &P::NoNoiseSwitchingRx1, {{12, 1}}},
+        {"DelT written on save", &P::WritesDelTOnSave, {{12, 1}}},
+        {"second housing's diode bit", &P::ReportsSecondHousingDiode, {{4, 1}, {6, 1}, {7, 1}}},
+        {"diode marks per housing", &P::DiodeMarksPerHousing, {{7, 1}}},
+        {"second mirror axis", &P::SecondMirrorAxis, {{10, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::map<int, int> found;
+        for (int type = 1; type <= 19; ++type) {
+            Apply(type);
+            if (Radiometer.*c.property) found[type] = Radiometer.*c.property;
+        }
+        EXPECT_EQ(found, c.types) << c.name;
+    }
+}
 
 TEST_F(RadiometerTypeTest, Type4PlanckFactors) {
     Apply(4);

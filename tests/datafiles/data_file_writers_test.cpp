@@ -176,7 +176,7 @@ TEST(Writers, AppendsAndFinishesOfFilesNotBegunDoNothing) {
     EXPECT_EQ(AppendHkdRecord(1), 0);
     EXPECT_EQ(AppendMetRecord(values, 1, 0), 0);
     EXPECT_EQ(AppendBrtRecord(values, 1, 0), 0);
-    EXPECT_EQ(AppendBlbRecord(values, 1, 0), 0);
+    EXPECT_EQ(AppendBlbRecord(values, BLB_DATA_VALUES, 1, 0), 0);
     EXPECT_EQ(AppendIrtRecord(values, 1, 0), 0);
     for (int32_t kind = 0; kind < DATA_KIND_COUNT; ++kind)
         EXPECT_EQ(FinishDataFile(kind, 0), 0);
@@ -229,6 +229,28 @@ TEST(FileNames, FinishWithAnIndexStoresTheSuffixedName) {
     BeginDataFile(DATA_KIND_HKD);
     ASSERT_EQ(FinishDataFile(DATA_KIND_HKD, 2), 1);
     EXPECT_EQ(bench.list("HKD").at(0).name, "210315_2.HKD");
+}
+
+} // namespace
+
+namespace {
+
+using namespace datafiles_test;
+
+TEST(Writers, AFullImageRefusesFurtherRecordsAndStillStoresTheFileWhole) {
+    DataFileBench bench;
+    BeginDataFile(DATA_KIND_IRT);
+    const float values[3] = {-20.0f, -21.0f, 0.0f};
+    int32_t written = 0;
+    while (AppendIrtRecord(values, written, 0) == 1)
+        ++written;
+    EXPECT_GT(written, 86400); // a day of records fits
+    EXPECT_EQ(AppendIrtRecord(values, 0, 0), 0);
+    EXPECT_EQ(DataFiles.Images[DATA_KIND_IRT].DroppedRecords, 2);
+    ASSERT_EQ(FinishDataFile(DATA_KIND_IRT, 0), 1);
+    const auto f = qrvhost::ParseDataFile(Span(bench.stored("IRT", bench.list("IRT").at(0))));
+    EXPECT_EQ(f.samples, written);
+    EXPECT_EQ(f.records.back().time, written - 1);
 }
 
 } // namespace

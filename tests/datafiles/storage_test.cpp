@@ -1,5 +1,6 @@
 // Containers and file lists: the first store, appends, the second container while the disk
 // fills, the rotation, the listings and the services the host transfers go through.
+#include "measure/measurement_definition.h"
 #include "tests/datafiles/data_file_bench.h"
 
 namespace {
@@ -241,6 +242,72 @@ TEST(TornContainers, AContainerCutShortDropsTheEntriesPastItsEnd) {
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].offset, 5);
     EXPECT_EQ(bench.stored("HKD", l[0]), Content(6, 'd'));
+}
+
+} // namespace
+
+namespace {
+
+using namespace datafiles_test;
+
+TEST(Storage, TheStorageMinimumSwitchesStoringOffBelow10000Kilobytes) {
+    struct Case {
+        int64_t free;
+        int32_t storeData, after;
+    } cases[] = {{9999, 1, 0}, {10000, 1, 1}, {0, 0, 0}, {2000000, 1, 1}};
+    for (const Case& c : cases) {
+        DataFileBench bench(c.free);
+        Mdf.StoreData = c.storeData;
+        ApplyStorageMinimum();
+        EXPECT_EQ(Mdf.StoreData, c.after) << c.free;
+    }
+}
+
+TEST(Storage, StartUpCreatesTheSixSubdirectoriesAndTheTickWatchesTheDisk) {
+    test::SimInstrument qrv(R"({"disk": {"free_kb": 400000}})");
+    qrv.writeMinimalInstallation();
+    qrv.keyAfterStartUp(3 * sim::NS_PER_S, 'q');
+    // The disk fills after start-up: the once-a-second watch sees it.
+    qrv.world().clock.addServiceHook([&] {
+        if (qrv.startUpEnd() != 0) qrv.world().scenario.put("disk.free_kb", 350000);
+    });
+    qrv.runMain();
+    for (const char* kind : {"LV0", "HKD", "MET", "IRT", "BRT", "BLB"})
+        EXPECT_TRUE(qrv.exists(std::string("QRV/QRVDATA/") + kind)) << kind;
+    EXPECT_EQ(State.DiskLimitOnClose, 173000);
+    EXPECT_EQ(State.FreeDiskSpace, 350000);
+}
+
+} // namespace
+
+namespace {
+
+using namespace datafiles_test;
+
+std::string Entry(const std::string& name, int32_t offset, int32_t size) {
+    std::string e;
+    auto put = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            e += char(uint32_t(v) >> (8 * i));
+    };
+    put(int32_t(name.size() + 1));
+    e += name;
+    e += '\0';
+    put(offset);
+    put(size);
+    return e;
+}
+
+TEST(Listing, StoredNamesWithoutTheContainersExtensionAreNotListed) {
+    DataFileBench bench;
+    std::string list("\x04\0\0\0", 4);
+    list += Entry("NOEXT", 0, 1) + Entry("A.HKD", 1, 1) + Entry("B.BRT", 2, 1) + Entry("C.", 3, 1);
+    bench.qrv.writeFile("QRV/QRVDATA/BRT/BRT.FN", std::string(list.data(), list.size()));
+    bench.qrv.writeFile("QRV/QRVDATA/BRT/BRT.DAT", "abcd");
+    ListDataDirectory();
+    EXPECT_EQ(bench.listing(), std::vector<std::string>{"M:B.BRT"});
+    EXPECT_EQ(StoredFileSize("M:B.BRT"), 1);
+    EXPECT_EQ(StoredFileSize("M:A.HKD"), 0);
 }
 
 } // namespace

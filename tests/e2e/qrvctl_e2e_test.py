@@ -137,6 +137,27 @@ class QrvctlAgainstInstrument(unittest.TestCase):
         finally:
             self.qrv.control("set faults.line_errors 0")
 
+    def test_7_gps(self):
+        """A receiver attached while the instrument runs: CA finds the position and satellites
+        and leaves the receiver sending its time, which C9 then reads."""
+        self.assertTrue(self.qrv.control("set peripherals.gps 1").startswith("ok"))
+        try:
+            # The receiver's power-on output has no ZDA: C9 gets no reply within the time-out.
+            first = json.loads(self.qrvctl("gps", "--json", timeout="6"))
+            self.assertIsNone(first["time"])
+            self.assertEqual(first["position"], "position read")
+            # The status block carries the position only for a receiver found at start-up.
+            self.assertIsNone(first["latitude"])
+            self.assertEqual([s["prn"] for s in first["satellites"]],
+                             [2, 5, 7, 9, 13, 15, 18, 21, 26, 29])
+            second = json.loads(self.qrvctl("gps", "--json", timeout="8"))
+            utc = datetime.datetime.strptime(second["time"], "%Y-%m-%d %H:%M:%S")
+            now = datetime.datetime(2001, 1, 1) + datetime.timedelta(
+                seconds=self.qrv.instrument_time())
+            self.assertLess(abs((utc - now).total_seconds()), 10)
+        finally:
+            self.qrv.control("set peripherals.gps 0")
+
 
 def main():
     global ARGS

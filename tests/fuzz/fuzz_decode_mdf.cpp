@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +22,13 @@ constexpr float MARK = -12345.5f;
 constexpr int32_t MARK_INT = -424242;
 constexpr char MARK_CHAR = '\x7F';
 
+// In memory where the machine has a memory file system.
 std::string& Root() {
-    static std::string root = (std::filesystem::temp_directory_path() / "qrv-fuzz-mdf").string();
+    static std::string root =
+        ((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                    : std::filesystem::temp_directory_path()) /
+         ("qrv-fuzz-mdf-" + std::to_string(getpid())))
+            .string();
     return root;
 }
 
@@ -116,7 +123,10 @@ void CheckTables() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (size < 1) return 0;
     Attach();
-    ResetProgramState();
+    // Only what the decoding reads and writes: the whole program state would cost megabytes of
+    // clearing.
+    State = InstrumentState{};
+    RunControl = RunControlState{};
     State.Hierarchy = input[0] & 1;
     State.LoggingEnabled = (input[0] >> 1) & 1;
     {

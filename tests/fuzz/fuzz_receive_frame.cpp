@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr int32_t UNIT = 2000; // time-out unit T in polls (2 ms of virtual time)
+// The bus runs ten times slower than the real one, so that the time-out unit T of 200 polls
+// spans the 2 ms of virtual time it would take at 1 us per access.
+constexpr uint64_t ACCESS_NS = 10000;
+constexpr int32_t UNIT = 200;
 
 class ScriptedLine : public sim::SerialFarEnd {
   public:
@@ -67,6 +70,7 @@ sim::World& TheWorld() {
     static sim::World* world = [] {
         auto* w = new sim::World();
         w->clock.setSpeed(sim::Speed::Fast);
+        w->bus.setAccessNs(ACCESS_NS);
         platform::Options options;
         static const std::string root =
             (std::filesystem::temp_directory_path() / "qrv-fuzz-root").string();
@@ -99,7 +103,9 @@ bool WasSentWhole(const std::vector<uint8_t>& sent, const uint8_t* data, int32_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (size < 1) return 0;
     sim::World& world = TheWorld();
-    ResetProgramState();
+    // Only what a receive reads: the whole program state would cost megabytes of clearing.
+    State = InstrumentState{};
+    HostLink.PollOnce = 0;
     State.TwoWireMode = input[0] & 1;
     State.LinkTimeoutCount = UNIT;
     InitSerialPort(1, 115200);
@@ -112,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         const int32_t ok = ReceiveFrame(buffer, &n, &kind);
         const uint64_t took = world.clock.now() - start;
         const int64_t limit =
-            test::LongestReceiveUs(UNIT, State.TwoWireMode != 0, int64_t(line.sent.size()));
-        if (took > uint64_t(limit) * 1000) {
+            test::LongestReceiveAccesses(UNIT, State.TwoWireMode != 0, int64_t(line.sent.size()));
+        if (took > uint64_t(limit) * ACCESS_NS) {
             std::fprintf(stderr, "receive took %llu ns\n", (unsigned long long)took);
             std::abort();
         }

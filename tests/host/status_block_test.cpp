@@ -57,7 +57,7 @@ Bytes BuildBlock(const Options& o) {
     w.u8(o.secondAmbient);
     if (o.secondAmbient) w.i16(29999);
     w.i16(12).i16(-7).i32(0x80010004);
-    w.i16(2050).i16(50660).i16(4567).i16(350).i16(27000);
+    w.i16(2050).i16(50660).i16(4567).i16(350).i16(35000);
     w.i32(1234567);
     w.i16(9000).i16(-4500).i16(9000);
     for (int i = 0; i < 22; ++i)
@@ -106,7 +106,8 @@ TEST(StatusBlock, DecodesEveryFieldOfAPlainBlock) {
         << "x 50 does not fit a signed 16-bit field: the pressure is unsigned";
     EXPECT_DOUBLE_EQ(s.relativeHumidity, 45.67);
     EXPECT_DOUBLE_EQ(s.windSpeed, 3.5);
-    EXPECT_DOUBLE_EQ(s.windDirection, 270.0);
+    EXPECT_DOUBLE_EQ(s.windDirection, 350.0)
+        << "x 100 does not fit a signed 16-bit field above 327.67: the direction is unsigned";
     EXPECT_EQ(s.freeDiskKB, 1234567);
     EXPECT_DOUBLE_EQ(s.currentElevation, 90.0);
     EXPECT_DOUBLE_EQ(s.currentIrrAngle, -45.0);
@@ -149,6 +150,17 @@ TEST(StatusBlock, ABlockOfTheWrongLengthIsADecodeError) {
         longer.push_back(0);
         EXPECT_THROW(DecodeStatusBlock(longer), DecodeError);
     }
+}
+
+// The name's bytes are 8-bit text: shown as the Latin-1 characters they are, never as bytes
+// that would make the JSON invalid.
+TEST(StatusBlock, ANameWithEightBitBytesBecomesValidText) {
+    Bytes block = BuildBlock({});
+    block[16] = 0xB4; // the R of "QRV1"
+    const StatusBlock s = DecodeStatusBlock(block);
+    EXPECT_EQ(s.radiometerName, "Q\xC2\xB4V1");
+    EXPECT_NE(StatusBlockToJson(s).dump().find("\"RadiometerName\":\"Q\xC2\xB4V1\""),
+              std::string::npos);
 }
 
 TEST(StatusBlock, JsonNamesEveryFieldAndNullsTheOnesNotSent) {

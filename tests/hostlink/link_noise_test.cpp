@@ -115,9 +115,10 @@ TEST_P(LinkNoise, ReceiveFrameDeliversOnlyCorrectlyFramedDataAndAlwaysReturns) {
             frame.push_back(s2);
             EXPECT_TRUE(Contains(noise.sent, frame)) << "seed " << seed << ", " << n << " bytes";
         }
-        EXPECT_LE(longest, uint64_t(test::LongestReceiveUs(20000, GetParam() == Cable::TwoWire,
-                                                           int64_t(noise.sent.size())) *
-                                    1000))
+        EXPECT_LE(longest,
+                  uint64_t(test::LongestReceiveAccesses(20000, GetParam() == Cable::TwoWire,
+                                                        int64_t(noise.sent.size())) *
+                           sim::PortBus::ACCESS_NS))
             << seed;
         EXPECT_GT(noise.validFrames, 100) << seed;
         // Bytes alone carry a whole frame on the two-wire cable.

@@ -1,5 +1,9 @@
 // The hand-over of a level-0 sample: flags, IRR temperatures, time, and who stores it.
 #include "acq/integration.h"
+#include "acq/integration_steps.h"
+#include "acq/voltage_integration_steps.h"
+#include "devices/azimuth.h"
+#include "devices/positioner.h"
 #include "core/state.h"
 #include "measure/measurement_definition.h"
 #include "tests/support/sim_instrument.h"
@@ -48,6 +52,20 @@ TEST_F(Level0SampleTest, SampleIsTimedAnnouncedAndStoredOnlyByAMasterWithoutSlav
     State.Hierarchy = 0;
     State.SlavePresent = 1;
     EXPECT_EQ(RecordLevel0Sample(1, 1, 1, 1, 1), 1);
+}
+
+TEST_F(Level0SampleTest, SampleCarriesTheElevationAndTheAzimuth) {
+    Positioner.CurrentElevation = 30.0f;
+    Azimuth.CurrentAzimuth = 123.5f;
+    Mdf.DetectorVoltageRecording = 0;
+    FinishLevel0Sample();
+    EXPECT_FLOAT_EQ(Integration.Level0Elevation, 30.0f);
+    EXPECT_FLOAT_EQ(Integration.Level0Azimuth, 123.5f);
+    Azimuth.CurrentAzimuth = 7.25f;
+    Mdf.DetectorVoltageRecording = 1;
+    const float volts[7] = {};
+    HandOverVoltages(volts, volts);
+    EXPECT_FLOAT_EQ(Integration.Level0Azimuth, 7.25f);
 }
 
 } // namespace

@@ -62,6 +62,8 @@ TEST(DefinitionUpload, BatchArrivesByteForByteAndDecodesAsDescribed) {
                              "Fixed star declination: -16.72 DEG",
                              "Hum. Profiler (Noise Cal.): 3",
                              "Winkel:  90.0,..., 14.5",
+                             "SkyTipPeriode: 3600 sec",
+                             "SkyTipReference: 1",
                              "Tmr Flag: 3",
                              "SensorQTmr[2][]:  2.040, ..., 2.060",
                              "Number of retrievals: 2",

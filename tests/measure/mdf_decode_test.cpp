@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, ConstantAngleTest,
                                            AngleCase{"Horizon", 0.0f, 0.0f, 0.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The smallest definition, checked against its bytes: nothing but the fields the Part calls
-// "always" and the chosen branches.
+// The smallest definition, checked against its bytes: nothing but the fields every definition
+// carries and those of the chosen branches.
 TEST_F(MdfDecodeTest, AllZeroProductsWithAngle90DecodesToZenith) {
     FileBytes f;
     f.repeat(13, 0).i(0).i(0).i(0);                  // products, repeat mode, scan sync

@@ -64,7 +64,8 @@ TEST_F(RecoveryTest, LoggingFlagFile) {
     EXPECT_FALSE(sim.exists("QRV/FD.DAT"));
 }
 
-// Start-up: steps 31, 33 and 34 over the files a restart finds.
+// Start-up over the files a restart finds: the recovery flag, the progress file and the first
+// definition decide whether the instrument resumes the batch or starts in standby.
 class RecoveryStartupTest : public mdftest::MdfTest {
   protected:
     int run() {

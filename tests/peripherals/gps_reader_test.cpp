@@ -51,10 +51,21 @@ TEST_F(GpsReaderTest, ZdaReadingSkipsWhatIsNotATime) {
         {"good", good, 1, 12, 3, 14},
         {"wrong checksum skipped", "$GPZDA,101010.00,18,12,2026,00,00*00\r\n" + good, 1, 12, 3, 14},
         {"without star unchecked", "$GPZDA,080910.00,18,12,2026,00,00\r\n", 1, 8, 9, 10},
-        {"empty fields skipped", "$GPZDA,,,,,00,00*48\r\n" + good, 1, 12, 3, 14},
-        {"month zero skipped", Line("GPZDA,101010.00,18,00,2026,00,00") + good, 1, 12, 3, 14},
-        {"29 February 2027 skipped", Line("GPZDA,101010.00,29,02,2027,00,00") + good, 1, 12, 3, 14},
-        {"rollover year skipped", Line("GPZDA,000427.00,22,08,1999,,") + good, 1, 12, 3, 14},
+        // A ZDA that holds no time is the receiver's word that it has none.
+        {"empty fields", "$GPZDA,,,,,00,00*48\r\n" + good, 2, 0, 0, 0},
+        {"month zero", Line("GPZDA,101010.00,18,00,2026,00,00") + good, 2, 0, 0, 0},
+        {"29 February 2027", Line("GPZDA,101010.00,29,02,2027,00,00") + good, 2, 0, 0, 0},
+        {"hour 24", Line("GPZDA,240000.00,18,12,2026,00,00") + good, 2, 0, 0, 0},
+        {"rollover year", Line("GPZDA,000427.00,22,08,1999,,") + good, 2, 0, 0, 0},
+        {"no ZDA among 20",
+         [] {
+             std::string s;
+             for (int i = 0; i < 20; ++i)
+                 s += Line("GPGLL,5054.6000,N,00624.6000,E,120313.00,A,A");
+             return s;
+         }() +
+             Line("GPZDA,120314.00,18,12,2026,00,00"),
+         2, 0, 0, 0},
         {"other types skipped", Line("GPGLL,5054.6000,N,00624.6000,E,120313.00,A,A") + good, 1, 12,
          3, 14},
         {"100 characters accepted", exactly100, 1, 12, 3, 14},

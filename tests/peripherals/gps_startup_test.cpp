@@ -1,8 +1,11 @@
 // Start-up with the simulated GPS receiver of each kind attached, absent or silent.
+#include "core/config/hardware_config.h"
+#include "core/main_loop.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
 #include "devices/gps.h"
 #include "devices/rtc.h"
+#include "hostlink/serial_port.h"
 #include "sim/serial_peripherals.h"
 #include "tests/peripherals/peripherals_support.h"
 #include <gtest/gtest.h>
@@ -37,7 +40,8 @@ class GpsStartUpTest : public ::testing::TestWithParam<StartUpCase> {};
 TEST_P(GpsStartUpTest, ConsoleRowAndSetUpSentences) {
     const StartUpCase c = GetParam();
     SimInstrument qrv(ScenarioFor(c));
-    WritePeripheralInstallation(qrv, c.gpsType, 1);
+    // The old GPS clock on the older computer (the shorter character time-out).
+    WritePeripheralInstallation(qrv, c.gpsType, c.gpsType == 0 ? 0 : 1);
     qrv.keyAfterStartUp(sim::NS_PER_MS, 'q');
     ASSERT_EQ(0, qrv.runMain());
     const sim::GpsReceiver& gps = qrv.world().serialPeripherals().gps;
@@ -51,6 +55,9 @@ TEST_P(GpsStartUpTest, ConsoleRowAndSetUpSentences) {
         EXPECT_EQ(START_UP_SENTENCES[c.gpsType], gps.acceptedCommands());
         EXPECT_EQ(gps.acceptedCommands().size(), gps.commands().size());
         EXPECT_TRUE(gps.outputs("ZDA") && gps.outputs("GLL"));
+        std::string recorded; // as the control channel reports it
+        ASSERT_EQ("", qrv.world().scenario.get("gps.commands", &recorded));
+        EXPECT_NE(std::string::npos, recorded.find(START_UP_SENTENCES[c.gpsType].back()));
     } else {
         EXPECT_EQ("NOT RESPONDING", row.substr(11, 14));
         EXPECT_EQ(COLOR_LIGHT_RED, qrv.colourAt(12, 5));
@@ -84,6 +91,86 @@ INSTANTIATE_TEST_SUITE_P(EachKind, GpsStartUpTest,
                                            StartUpCase{2, "silent"}, StartUpCase{0, "nofix"},
                                            StartUpCase{1, "nofix"}, StartUpCase{2, "nofix"}),
                          CaseName);
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// The RTC starts hours off; start-up sets it from the receiver's time, either way.
+TEST(GpsClockTest, StartUpSetsAClockThatIsHoursOff) {
+    for (int offset : {3 * 3600, -5 * 3600}) {
+        SCOPED_TRACE(offset);
+        SimInstrument qrv(R"({"peripherals": {"gps": 1}, "gps": {"type": 1, "time_offset_s": )" +
+                          std::to_string(offset) + "}}");
+        WritePeripheralInstallation(qrv, 1, 1);
+        qrv.keyAfterStartUp(sim::NS_PER_MS, 'q');
+        ASSERT_EQ(0, qrv.runMain());
+        const double elapsed = double(qrv.world().clock.now()) / 1e9;
+        EXPECT_NEAR(double(DEFAULT_START_TIME) + offset + elapsed, double(NowSeconds()), 2.0);
+        EXPECT_EQ(1, State.GpsPresent);
+        // The time shown is the receiver's.
+        int year, month, day, hour, minute, second;
+        SecondsToDate(NowSeconds(), &year, &month, &day, &hour, &minute, &second);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%02d|%02d|%04d  %02d:", day, month, year, hour);
+        EXPECT_EQ(shown, qrv.row(5).substr(54, 15));
+    }
+}
+
+// Every 1200 ticks the clock is set again from the receiver.
+TEST(GpsClockTest, PeriodicResynchronisation) {
+    SimInstrument qrv(R"({"peripherals": {"gps": 1}, "gps": {"type": 2}})");
+    HwConfig.PcVersion = 1;
+    HwConfig.GpsType = 2;
+    InitSerialPort(2, 38400);
+    State.GpsPresent = 1;
+    SendGpsNormalOutput(1);
+    qrv.world().scenario.put("gps.time_offset_s", 600);
+    State.GpsResyncCounter = 1199;
+    Tick(); // counter 1200: not yet
+    const double elapsed0 = double(qrv.world().clock.now()) / 1e9;
+    EXPECT_NEAR(double(DEFAULT_START_TIME) + elapsed0, double(NowSeconds()), 2.0);
+    DelayMs(1000);
+    Tick(); // 1201
+    const double elapsed = double(qrv.world().clock.now()) / 1e9;
+    EXPECT_NEAR(double(DEFAULT_START_TIME) + 600 + elapsed, double(NowSeconds()), 2.0);
+    EXPECT_EQ(0, State.GpsResyncCounter);
+    // Without a receiver at start-up, no resynchronisation.
+    State.GpsPresent = 0;
+    qrv.world().scenario.put("gps.time_offset_s", 0);
+    State.GpsResyncCounter = 1201;
+    DelayMs(1000);
+    Tick();
+    EXPECT_NEAR(double(DEFAULT_START_TIME) + 600 + elapsed + 1, double(NowSeconds()), 2.0);
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// Receivers and a station on lines that flip bits: start-up finishes within bounded time and
+// shows what it found; nothing it read is taken as more than its buffers hold.
+TEST(NoisyPeripheralsTest, StartUpIsBoundedOnNoisyLines) {
+    for (double errors : {0.02, 0.3}) {
+        SCOPED_TRACE(errors);
+        const std::string p = std::to_string(errors);
+        SimInstrument qrv(R"({"peripherals": {"gps": 1, "weather_station": 1},
+                              "gps": {"type": 0, "line_errors": )" +
+                          p + R"(}, "weather_station": {"line_errors": )" + p + "}}");
+        WritePeripheralInstallation(qrv, 0, 1);
+        qrv.keyAfterStartUp(sim::NS_PER_MS, 'q');
+        ASSERT_EQ(0, qrv.runMain());
+        EXPECT_GT(qrv.startUpEnd(), 0u);
+        EXPECT_LT(qrv.startUpEnd(), 120 * sim::NS_PER_S);
+        EXPECT_LE(Gps.SentenceLength, GPS_SENTENCE_CHARS);
+        const std::string row = qrv.row(5);
+        EXPECT_TRUE(row.substr(11, 10) == "RESPONDING" || row.substr(11, 14) == "NOT RESPONDING");
+    }
+}
 
 } // namespace
 } // namespace test

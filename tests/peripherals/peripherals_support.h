@@ -18,7 +18,7 @@ inline void WritePeripheralInstallation(SimInstrument& qrv, int gpsType, int pcV
     for (int line = 1; line <= 23; ++line) {
         std::string value = line == 12 ? "4" : line == 18 ? "3" : line == 19 ? "1" : "0";
         if (line == 10) value = std::to_string(gpsType);
-        if (line == 21) value = std::to_string(pcVersion);
+        if (line == 22) value = std::to_string(pcVersion);
         cfg += value + " // line " + std::to_string(line) + "\r\n";
     }
     qrv.writeFile("QRV/QRV.CFG", cfg);

@@ -5,9 +5,17 @@ namespace {
 
 TEST(Scenario, DefaultsHoldEveryNameTheControlChannelMustAnswer) {
     sim::Scenario s;
-    const char* names[] = {"seed", "start_time", "scene.fixed_temperature", "targets.ambient.temperature",
-                           "targets.cold", "receivers.1.Gain.0", "receivers.2.Tsys.6", "receivers.1.Alpha.3",
-                           "receivers.2.Tn.0", "sensors.rain", "disk.free_kb"};
+    const char* names[] = {"seed",
+                           "start_time",
+                           "scene.fixed_temperature",
+                           "targets.ambient.temperature",
+                           "targets.cold",
+                           "receivers.1.Gain.0",
+                           "receivers.2.Tsys.6",
+                           "receivers.1.Alpha.3",
+                           "receivers.2.Tn.0",
+                           "sensors.rain",
+                           "disk.free_kb"};
     for (const char* name : names) {
         std::string value;
         EXPECT_EQ(s.get(name, &value), "") << name;
@@ -44,14 +52,15 @@ TEST_P(ScenarioErrors, NameTheProblemAndKeepTheValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ScenarioErrors,
-    testing::Values(BadScenario{"NotJson", "{\"seed\": ", "not valid JSON"},
-                    BadScenario{"NotAnObject", "[1, 2]", "not a JSON object"},
-                    BadScenario{"UnknownName", R"({"targets": {"warm": 1}})", "unknown name 'targets.warm'"},
-                    BadScenario{"WrongType", R"({"seed": "one"})", "wrong type of value for 'seed'"},
-                    BadScenario{"ShortArray", R"({"receivers": {"1": {"Gain": [1]}}})",
-                                "wrong type of value for 'receivers.1.Gain'"},
-                    // The good part of a bad file is not applied either.
-                    BadScenario{"PartlyBad", R"({"disk": {"free_kb": 5}, "nope": 1})", "unknown name 'nope'"}),
+    testing::Values(
+        BadScenario{"NotJson", "{\"seed\": ", "not valid JSON"},
+        BadScenario{"NotAnObject", "[1, 2]", "not a JSON object"},
+        BadScenario{"UnknownName", R"({"targets": {"warm": 1}})", "unknown name 'targets.warm'"},
+        BadScenario{"WrongType", R"({"seed": "one"})", "wrong type of value for 'seed'"},
+        BadScenario{"ShortArray", R"({"receivers": {"1": {"Gain": [1]}}})",
+                    "wrong type of value for 'receivers.1.Gain'"},
+        // The good part of a bad file is not applied either.
+        BadScenario{"PartlyBad", R"({"disk": {"free_kb": 5}, "nope": 1})", "unknown name 'nope'"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Scenario, LiveValuesAreReadOnly) {
@@ -64,4 +73,12 @@ TEST(Scenario, LiveValuesAreReadOnly) {
     EXPECT_NE(s.set("board.heater", "0"), "");
 }
 
-}  // namespace
+// A control request's value is outside input: whatever it is, set answers with a text.
+TEST(Scenario, SetRefusesValuesThatAreNotJsonOrOverflowEveryNumber) {
+    sim::Scenario s;
+    for (const char* value : {"80e267200", "1e999", "[1,", "\xff"})
+        EXPECT_EQ(s.set("start_time", value), std::string("not a value: '") + value + "'");
+    EXPECT_EQ(s.set("start_time", "819267200"), "");
+}
+
+} // namespace

@@ -138,7 +138,8 @@ TEST(ControlChannel, RefusesWhatItDoesNotKnowAndChangesNothing) {
     const std::string before = qrv.world().scenario.root().dump();
     const char* bad[] = {"", "frobnicate", "get", "get no.such.name", "set seed", "set seed abc",
                          "set no.such 1", "set scene.fixed_temperature \"hot\"", "set seed off",
-                         "set receivers.1.Gain [1,2]", "get receivers.1.Gain.7", "screen now", "key"};
+                         "set receivers.1.Gain [1,2]", "get receivers.1.Gain.7", "screen now", "key",
+                         "set start_time 80e267200", "set start_time 8e268", "set start_time -1"};
     for (const char* request : bad) {
         const std::string reply = client.request(request);
         EXPECT_EQ(reply.rfind("err ", 0), 0u) << request << " -> " << reply;

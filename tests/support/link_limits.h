@@ -1,5 +1,5 @@
-// The longest a frame receive may take on the simulated bus (one port access per microsecond),
-// derived from the receivers' waits, for checks that a receive always returns.
+// The most port accesses a frame receive may take, derived from the receivers' waits, for
+// checks that a receive always returns (on the simulated bus each access costs a fixed time).
 //
 // Two-wire, per attempt: the length byte within T, each of up to 256 further bytes within T/4
 // (and its read), and after each of up to 20 chunks the FIFO reset and an answer byte that
@@ -16,11 +16,13 @@
 
 namespace test {
 
-constexpr int64_t BYTE_TIME_US = 87; // ten bits at 115200 baud
+// Ten bits at 115200 baud at one microsecond per access; fewer on a slower bus.
+constexpr int64_t BYTE_ACCESSES = 87;
 
-constexpr int64_t LongestReceiveUs(int64_t unit, bool twoWire, int64_t hostBytes) {
-    const int64_t twoWireAttempt = unit + 256 * (unit / 4 + 2) + 20 * (3 + 1 + BYTE_TIME_US + 2);
-    const int64_t sixWireAttempt = BYTE_TIME_US + 2 + unit + 2 + unit + 2 + 2 * unit + 4 + 2 * unit;
+constexpr int64_t LongestReceiveAccesses(int64_t unit, bool twoWire, int64_t hostBytes) {
+    const int64_t twoWireAttempt = unit + 256 * (unit / 4 + 2) + 20 * (3 + 1 + BYTE_ACCESSES + 2);
+    const int64_t sixWireAttempt =
+        BYTE_ACCESSES + 2 + unit + 2 + unit + 2 + 2 * unit + 4 + 2 * unit;
     const int64_t attempt = twoWire ? twoWireAttempt : sixWireAttempt;
     return (1 + MAX_FRAME_REPEATS) * attempt + 8 * hostBytes;
 }

@@ -85,7 +85,8 @@ TEST_F(WatchdogProgramTest, AProgramThatStopsPollingIsResetAndStartsAgain) {
         for (int ms = 0; ms < 60000 && !world.resetRequested(); ++ms)
             world.clock.advance(sim::NS_PER_MS);
     });
-    sim.keyAt(20 * S, 'q');
+    // Long after the restart: start-up probes the absent peripherals for some seconds.
+    sim.keyAt(60 * S, 'q');
     EXPECT_EQ(EXIT_BY_KEY, sim.runMain());
     EXPECT_TRUE(hung);
     EXPECT_EQ(1u, world.resetCount());
