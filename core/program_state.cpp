@@ -26,6 +26,7 @@
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
 #include "hostlink/sun_scan.h"
+#include "measure/boundary_layer.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
@@ -73,6 +74,7 @@ void ResetProgramState() {
     SkyTipAverager = SkyTipAveragerStore{};
     Dispatch = CommandDispatchState{};
     SunScan = SunScanState{};
+    BoundaryLayer = BoundaryLayerState{};
     CalActivity = CalibrationActivityState{};
     RunRecords = RunRecordState{};
     Scan = ScanState{};

@@ -86,6 +86,7 @@ InstrumentTime MoveByRepeatMode(InstrumentTime t, int32_t repeatMode, Instrument
 // Single records outside a full cycle (the slave loop, the waits of satellite tracking).
 void RecordHousekeepingOnly();
 void RecordMeteoOnly();
+void RecordInfraredOnly();
 // The data file bookkeeping of a definition's start: the name from the definition, the disk
 // check, and the files of a restarted program (which has none open).
 void NameDataFilesForPeriod(InstrumentTime periodStart);
