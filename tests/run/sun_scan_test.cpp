@@ -2,10 +2,16 @@
 // scene: the points step in azimuth across the Sun at its elevation, the host fetches each one,
 // and the voltages peak where the Sun stands.
 #include "astro/astronomy.h"
+#include "core/state.h"
+#include "devices/gps.h"
+#include "devices/positioner.h"
+#include "devices/rtc.h"
 #include "host/lib/sun_scan_client.h"
+#include "sim/azimuth_controller.h"
 #include "tests/support/run_bench.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -94,6 +100,55 @@ TEST(SunScan, OnePointMeasuresAtTheSunsAzimuthLessHalfTheRange) {
     ASSERT_EQ(scan.points.size(), 1u);
     ASSERT_EQ(scan.sunAzimuths.size(), 1u);
     EXPECT_NEAR(scan.points[0].azimuth, scan.sunAzimuths[0] - 4.0, 0.5);
+}
+
+} // namespace
+
+namespace {
+
+// Astro tracking of the Sun for twenty minutes: every ten seconds the mirror's true elevation
+// and the positioner's true azimuth lie within one step of the Sun's computed position.
+TEST(SunTracking, TheAntennaFollowsTheSun) {
+    RunBench bench(SUNNY);
+    bench.uploadAndStart(MakeBatch({qrvhost::ParseMdfDescription(nlohmann::json::parse(
+        R"({"Products": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3], "IntegrationTimes": {"BRT": 1},
+            "DataFileName": "SUN", "StoreData": 0, "ScanMode": 3, "AstroObject": 0,
+            "AstroLowestStart": 5.0, "AstroLowestStop": 5.0, "Duration": 1200})"))}));
+    bench.pollEverySecond(true);
+    sim::World& world = bench.qrv.world();
+    uint64_t nextSample = 0;
+    int samples = 0;
+    double worstElevation = 0, worstAzimuth = 0;
+    world.clock.addServiceHook([&] {
+        if (State.OperatingMode != MODE_RUNNING || Positioner.MotionFlags != 0) return;
+        if (world.clock.now() < nextSample) return;
+        nextSample = world.clock.now() + 10 * S;
+        AstroMoment at;
+        ReadDateTime(&at.Year, &at.Month, &at.Day, &at.Hour, &at.Minute, &at.Second);
+        at.Latitude = Gps.Latitude;
+        at.Longitude = Gps.Longitude;
+        float elevation = 0, azimuth = 0;
+        AstroPositionAt(at, ASTRO_SUN, 0, 0, &elevation, &azimuth);
+        const double mirror = world.board().elevationAngle();
+        const double turret = world.azimuth().angle(world.clock.now());
+        worstElevation = std::max(worstElevation, std::fabs(mirror - elevation));
+        worstAzimuth = std::max(worstAzimuth, std::fabs(turret - azimuth));
+        ++samples;
+    });
+    bool running = false;
+    EXPECT_EQ(bench.run(
+                  [&](const Received&) {
+                      if (State.OperatingMode == MODE_RUNNING) running = true;
+                      return running && State.OperatingMode == MODE_STANDBY;
+                  },
+                  1500 * S),
+              0);
+    std::printf(
+        "sun tracking: %d samples, largest offsets %.3f deg in elevation, %.3f in azimuth\n",
+        samples, worstElevation, worstAzimuth);
+    EXPECT_GT(samples, 100);
+    EXPECT_LE(worstElevation, Positioner.ElevationStepDeg + 0.01);
+    EXPECT_LE(worstAzimuth, 0.1);
 }
 
 } // namespace
