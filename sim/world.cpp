@@ -52,6 +52,7 @@ World::World(Scenario s) : scenario(std::move(s)) {
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
     azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
+    board_.setPointingSources(azimuth_.get(), &rtc);
     serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
 }
 
