@@ -66,6 +66,33 @@ TEST(RunBadInput, CommandsInEveryPhaseOfARunAreAnsweredInTheirLayout) {
     EXPECT_TRUE(calibrated);
 }
 
+// An elevation drive that jams after start-up never reaches the targets of the relative
+// calibrations: each move ends within its bounds, the run answers every poll and ends at its
+// stop time.
+TEST(RunBadInput, AJammedElevationDriveHoldsNothing) {
+    RunBench bench;
+    bench.uploadAndStart(
+        MakeBatch({ConstantAngleDefinition(60, "\"RelCalEnabled\": 1, \"RelCalPeriod\": 15")}));
+    bench.pollEverySecond(true);
+    bool jammed = false;
+    bench.onPoll = [&](const Received& r) {
+        if (!jammed && r.poll.brightness) {
+            jammed = true;
+            EXPECT_EQ(bench.qrv.world().handleControl("set faults.elevation_drive_jammed 1").text,
+                      "ok");
+        }
+    };
+    bool running = false;
+    EXPECT_EQ(bench.run([&](const Received& r) { return RunHasEnded(r, &running); }, 900 * S), 0);
+    EXPECT_TRUE(jammed);
+    EXPECT_TRUE(bench.decodeErrors.empty());
+    int calibrations = 0;
+    for (const Received& r : bench.polls)
+        calibrations += r.poll.relCal ? 1 : 0;
+    EXPECT_GE(calibrations, 2) << "calibrations went on with the jammed drive";
+    EXPECT_FALSE(bench.qrv.exists("QRV/MDF1"));
+}
+
 // The slave loop does its once-per-second work every second, hands calibrations requested by
 // its master to their procedures, and ends with a key.
 TEST(RunBadInput, TheSlaveLoopWorksOncePerSecondAndRunsRequestedCalibrations) {
