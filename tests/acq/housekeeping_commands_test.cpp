@@ -125,7 +125,7 @@ TEST_F(HousekeepingCommands, M2SendsTheTimeTheHousekeepingBlocksAndTheInfraredRe
     EXPECT_EQ(r.u16(), 50100);
     r.at += 3 * 2; // humidity mean, wind speed and direction
     EXPECT_EQ(r.i32(), 654321) << "free disk space, KB";
-    r.at += 3 * 2;     // the three angles
+    r.at += 3 * 2; // the three angles
     EXPECT_EQ(r.u8(), 2);
     EXPECT_NEAR(r.i16(), -2000, 2);
     EXPECT_NEAR(r.i16(), -3000, 2);
