@@ -114,11 +114,13 @@ class QrvctlAgainstInstrument(unittest.TestCase):
             self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
             return
         self.qrvctl("baud", "57600")
-        self.assertEqual(len(self.qrvctl("--baud", "57600", "raw", "A", "3").split()), 4)
-        # At the old rate the bytes no longer pass.
-        self.qrvctl("--baud", "115200", "raw", "A", "3", expect=1, timeout="5")
-        # Back on the handshake lines alone.
-        self.qrvctl("--baud", "57600", "baud", "115200", "--lines")
+        try:
+            self.assertEqual(len(self.qrvctl("--baud", "57600", "raw", "A", "3").split()), 4)
+            # At the old rate the bytes no longer pass.
+            self.qrvctl("--baud", "115200", "raw", "A", "3", expect=1, timeout="5")
+        finally:
+            # Back on the handshake lines alone, so that no later test finds the rate changed.
+            self.qrvctl("--baud", "57600", "baud", "115200", "--lines")
         self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
 
     def test_6_damaged_bytes(self):
