@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
         return UsageError(e.what());
     }
     if (!ScenarioNamesRadiometerType(cl.scenarioFile)) SimulateInstalledRadiometerType(scenario);
+    // After a restart the simulated clock goes on from where the reset found it.
+    if (const char* clock = std::getenv(platform::CLOCK_AT_RESTART_VARIABLE)) {
+        scenario.put("start_time", std::atoll(clock));
+        unsetenv(platform::CLOCK_AT_RESTART_VARIABLE);
+    }
     sim::World world(std::move(scenario));
     if (cl.speed == "fast")
         world.clock.setSpeed(sim::Speed::Fast);

@@ -58,6 +58,11 @@ int SeedDemoInstallation(const CommandLine& cl) {
         std::fprintf(stderr, "qrv: %s\n", e.what());
         return 2;
     }
+    uint8_t key[32];
+    if (!cl.programKey.empty() && !platform::ParseVerificationKey(cl.programKey, key)) {
+        std::fprintf(stderr, "qrv: --program-key is not a key of 64 hexadecimal digits\n");
+        return 1;
+    }
     if (SeedInstallation(cl.seedType, cl.force) != 1) {
         std::fprintf(stderr,
                      "qrv: no demo installation written (one exists; --force replaces it)\n");
@@ -84,7 +89,7 @@ int SeedDemoInstallation(const CommandLine& cl) {
         return 1;
     }
     if (!cl.programKey.empty() && !platform::InstallVerificationKey(cl.programKey)) {
-        std::fprintf(stderr, "qrv: --program-key is not a key of 64 hexadecimal digits\n");
+        std::fprintf(stderr, "qrv: the verification key could not be written\n");
         return 1;
     }
     std::printf("demo installation of radiometer type %d written\n", cl.seedType);

@@ -136,7 +136,7 @@ void RunAbsoluteCalibration() {
     Dialogue.ContinueRequest = 0;
     Dialogue.CancelRequest = 0;
     HostPoll();
-    ReadCalibrationSensors();
+    ReadReceiverAndTargetTemps();
     HostPoll();
 
     const int32_t result = RunRepetitions();

@@ -1,13 +1,23 @@
 #include "calib/calibration_procedures.h"
+#include "calib/sky_tipping.h"
 #include "core/config/hardware_config.h"
 #include "core/state.h"
+#include "datafiles/storage.h"
 #include "devices/positioner.h"
 #include "devices/sensors.h"
+#include "measure/run_control.h"
 
 CalibrationProcedureState CalProc;
 
+// The housekeeping sample of each calibration integration: a housekeeping record when the
+// run records them, else a fresh reading of the calibration sensors.
 void AfterCalibrationIntegration() {
-    ReadCalibrationSensors();
+    if (DataFiles.HkdMask != 0) {
+        RecordHousekeepingOnly();
+        RunControl.NewRecordsMask |= RECORD_HOUSEKEEPING;
+    } else {
+        ReadCalibrationSensors();
+    }
     CalProc.RecordFlags |= RECORD_FLAG_CALIBRATION;
     CalProc.CalibrationIntegrations += 1;
 }

@@ -154,7 +154,7 @@ int32_t MeasureDicke(DickeWork& w, CalibrationRow& row, std::FILE* f) {
     w.S1 /= float(n);
     w.S2 /= float(n);
 
-    ReadCalibrationSensors();
+    ReadReceiverAndTargetTemps();
     SetSwitches(0, 1);
     DelayMs(30);
     PostHostText("Calibrating Dicke Switches on Ambient Target...");

@@ -148,6 +148,9 @@ void RunDickeSkyTipping() {
     k.TakingPart[0] = Channels() > 0;
     k.TakingPart[1] = 0;
     BeginSkyTipRun();
+    // Types whose targets are changed by hand have no ambient sensor reading: the hot load is
+    // the one of the calibration in force.
+    if (Radiometer.ManualTargetChange) k.HotLoadTemp = Calibration.MeanHotLoadTemp[0];
     for (int c = 0; c < CHANNELS_PER_RECEIVER; ++c) {
         k.AmbientSwitchedVolts[c] = k.ZenithSwitchedVolts[c] = k.NoiseDifference[c] = 0.0f;
         k.Tmr[c] = ComputeTmr(State.Receiver1Frequencies[c]);

@@ -183,6 +183,8 @@ void BeginSkyTipRun() {
         }
     }
     k.AveragerUsed = 0;
+    // A run that stops before the ambient target logs no hot-load temperature of its own.
+    k.HotLoadTemp = 0.0f;
     k.ReceiverResult[0] = k.ReceiverResult[1] = TIP_STOPPED;
     for (int rx = 0; rx < 2; ++rx) {
         for (int c = 0; c < CHANNELS_PER_RECEIVER; ++c) {

@@ -4,6 +4,7 @@
 #include "acq/integration.h"
 #include "acq/spike_filter.h"
 #include "acq/voltage_integrations.h"
+#include "calib/absolute_calibration.h"
 #include "calib/calibration_procedures.h"
 #include "calib/calibrations.h"
 #include "calib/operator_dialogue.h"
@@ -19,12 +20,13 @@
 #include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/watchdog.h"
-#include "hostlink/command_dispatch.h"
 #include "devices/weather_station.h"
+#include "hostlink/command_dispatch.h"
 #include "hostlink/commands_instant.h"
 #include "hostlink/file_transfer.h"
 #include "hostlink/host_link.h"
 #include "hostlink/sun_scan.h"
+#include "measure/boundary_layer.h"
 #include "measure/measurement_definition.h"
 #include "measure/measurement_files.h"
 #include "measure/run_control.h"
@@ -65,12 +67,14 @@ void ResetProgramState() {
     Gps = GpsState{};
     AbsCalParams = AbsoluteCalibrationParameters{};
     Dialogue = OperatorDialogueState{};
+    AbsCal = AbsoluteCalibrationState{};
     Azimuth = AzimuthState{};
     CalProc = CalibrationProcedureState{};
     SkyTip = SkyTipState{};
     SkyTipAverager = SkyTipAveragerStore{};
     Dispatch = CommandDispatchState{};
     SunScan = SunScanState{};
+    BoundaryLayer = BoundaryLayerState{};
     CalActivity = CalibrationActivityState{};
     RunRecords = RunRecordState{};
     Scan = ScanState{};

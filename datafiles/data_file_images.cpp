@@ -52,27 +52,27 @@ int32_t IrrCount() {
 
 void WriteLv0Header(ImageWriter& w, DataFileImageState& f) {
     const int32_t n = f.Values;
-    w.int32(LV0_FILE_CODE);
-    w.int32(0);
-    w.int32(State.RadiometerType);
-    w.int32(0);
-    w.int32(Mdf.UtcFlag);
-    w.int32(n);
+    PutImageInt32(&w, LV0_FILE_CODE);
+    PutImageInt32(&w, 0);
+    PutImageInt32(&w, State.RadiometerType);
+    PutImageInt32(&w, 0);
+    PutImageInt32(&w, Mdf.UtcFlag);
+    PutImageInt32(&w, n);
     for (int32_t c = 0; c < f.ChannelsRx1; ++c)
-        w.real(State.Receiver1Frequencies[c]);
+        PutImageFloat(&w, State.Receiver1Frequencies[c]);
     for (int32_t c = 0; c < f.ChannelsRx2; ++c)
-        w.real(State.Receiver2Frequencies[c]);
-    w.int32(f.Angles); // the IRR count of this file
+        PutImageFloat(&w, State.Receiver2Frequencies[c]);
+    PutImageInt32(&w, f.Angles); // the IRR count of this file
     for (int32_t i = 0; i < f.Angles; ++i)
-        w.real(State.IrrWavelengths[i]);
-    w.real(Gps.Longitude);
-    w.real(Gps.Latitude);
+        PutImageFloat(&w, State.IrrWavelengths[i]);
+    PutImageFloat(&w, Gps.Longitude);
+    PutImageFloat(&w, Gps.Latitude);
     for (int32_t c = 0; c < f.ChannelsRx1; ++c)
-        w.real(Calibration.Alpha[c]);
+        PutImageFloat(&w, Calibration.Alpha[c]);
     for (int32_t c = 0; c < f.ChannelsRx2; ++c)
-        w.real(Calibration.Alpha[CHANNELS_PER_RECEIVER + c]);
+        PutImageFloat(&w, Calibration.Alpha[CHANNELS_PER_RECEIVER + c]);
     for (int32_t i = 0; i < n; ++i)
-        w.real(Calibration.DelT[i]);
+        PutImageFloat(&w, Calibration.DelT[i]);
 }
 
 void WriteHeader(int32_t kind, ImageWriter& w, DataFileImageState& f) {
@@ -81,58 +81,58 @@ void WriteHeader(int32_t kind, ImageWriter& w, DataFileImageState& f) {
         WriteLv0Header(w, f);
         break;
     case DATA_KIND_HKD:
-        w.int32(HKD_FILE_CODE);
-        w.int32(0);
-        w.int32(Mdf.UtcFlag);
-        w.int32(State.RadiometerType * 256 + f.Values);
+        PutImageInt32(&w, HKD_FILE_CODE);
+        PutImageInt32(&w, 0);
+        PutImageInt32(&w, Mdf.UtcFlag);
+        PutImageInt32(&w, State.RadiometerType * 256 + f.Values);
         break;
     case DATA_KIND_MET:
-        w.int32(MET_FILE_CODE);
-        w.int32(0);
-        w.byte(DataFiles.SensorByte);
+        PutImageInt32(&w, MET_FILE_CODE);
+        PutImageInt32(&w, 0);
+        PutImageByte(&w, DataFiles.SensorByte);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(f.Minimum[i]), w.real(f.Maximum[i]);
-        w.int32(Mdf.UtcFlag);
+            PutImageFloat(&w, f.Minimum[i]), PutImageFloat(&w, f.Maximum[i]);
+        PutImageInt32(&w, Mdf.UtcFlag);
         break;
     case DATA_KIND_IRT:
-        w.int32(IRT_FILE_CODE);
-        w.int32(0);
-        w.real(f.Minimum[0]);
-        w.real(f.Maximum[0]);
-        w.int32(Mdf.UtcFlag);
-        w.int32(f.Values);
+        PutImageInt32(&w, IRT_FILE_CODE);
+        PutImageInt32(&w, 0);
+        PutImageFloat(&w, f.Minimum[0]);
+        PutImageFloat(&w, f.Maximum[0]);
+        PutImageInt32(&w, Mdf.UtcFlag);
+        PutImageInt32(&w, f.Values);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(State.IrrWavelengths[i]);
+            PutImageFloat(&w, State.IrrWavelengths[i]);
         break;
     case DATA_KIND_BRT:
-        w.int32(BRT_FILE_CODE);
-        w.int32(0);
-        w.int32(Mdf.UtcFlag);
-        w.int32(f.Values);
+        PutImageInt32(&w, BRT_FILE_CODE);
+        PutImageInt32(&w, 0);
+        PutImageInt32(&w, Mdf.UtcFlag);
+        PutImageInt32(&w, f.Values);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(State.SortedFrequencies[i]);
+            PutImageFloat(&w, State.SortedFrequencies[i]);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(f.Minimum[i]);
+            PutImageFloat(&w, f.Minimum[i]);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(f.Maximum[i]);
+            PutImageFloat(&w, f.Maximum[i]);
         break;
     case DATA_KIND_BLB: {
-        w.int32(BLB_FILE_CODE);
-        w.int32(0);
-        w.int32(f.Values);
+        PutImageInt32(&w, BLB_FILE_CODE);
+        PutImageInt32(&w, 0);
+        PutImageInt32(&w, f.Values);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(f.Minimum[i]);
+            PutImageFloat(&w, f.Minimum[i]);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(f.Maximum[i]);
-        w.int32(Mdf.UtcFlag);
+            PutImageFloat(&w, f.Maximum[i]);
+        PutImageInt32(&w, Mdf.UtcFlag);
         for (int32_t i = 0; i < f.Values; ++i)
-            w.real(State.SortedFrequencies[i]);
-        w.int32(f.Angles);
+            PutImageFloat(&w, State.SortedFrequencies[i]);
+        PutImageInt32(&w, f.Angles);
         const float azimuth = Mdf.ConstantAzimuth;
         for (int32_t k = 0; k < f.Angles; ++k) {
             const float e = Mdf.BlScanAngles[k];
             const float s = e < 0.0f ? -1.0f : 1.0f;
-            w.real((azimuth * 1000.0f + (e < 0.0f ? -e : e)) * s);
+            PutImageFloat(&w, (azimuth * 1000.0f + (e < 0.0f ? -e : e)) * s);
         }
         break;
     }
@@ -207,7 +207,7 @@ int32_t DataKindOfExtension(const char* extension) {
 
 ImageWriter DataFileWriter(int32_t kind) {
     DataFileImageState& f = DataFiles.Images[kind];
-    return ImageWriter{IMAGE_BYTES[kind], IMAGE_CAPACITY[kind], f.Length};
+    return ImageWriter{IMAGE_BYTES[kind], IMAGE_CAPACITY[kind], f.Length, false};
 }
 
 uint8_t* DataFileBytes(int32_t kind) {

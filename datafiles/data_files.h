@@ -25,7 +25,7 @@ constexpr int32_t BLB_FILE_CODE = 567845848;
 
 // Records the detector-voltage image holds before it spills into LV0.TMP.
 constexpr int32_t LV0_RECORDS_IN_MEMORY = 350;
-// Values of the boundary-layer scan matrix the BLB writer reads from.
+// Values of the boundary-layer scan matrix as the scan keeps it.
 constexpr int32_t BLB_DATA_VALUES = 200;
 
 // HKD mask bits: the optional groups of a housekeeping record.
@@ -56,8 +56,10 @@ int32_t AppendHkdRecord(InstrumentTime time);
 int32_t AppendMetRecord(const float* values, InstrumentTime time, int32_t rainFlag);
 // values: the C1 + C2 brightness temperatures followed by the packed angle.
 int32_t AppendBrtRecord(const float* values, InstrumentTime time, int32_t rainFlag);
-// values: BLB_DATA_VALUES floats, the block of compact channel c at c * (A + 1).
-int32_t AppendBlbRecord(const float* values, InstrumentTime time, int32_t flags);
+// values: the scan matrix of valueCount floats, the block of compact channel c (A + 1 values)
+// at c * (A + 1); values a block would take from beyond the matrix are written as 0.
+int32_t AppendBlbRecord(const float* values, int32_t valueCount, InstrumentTime time,
+                        int32_t flags);
 // values: IrrCount infrared readings followed by the packed angle.
 int32_t AppendIrtRecord(const float* values, InstrumentTime time, int32_t rainFlag);
 

@@ -27,25 +27,29 @@ inline float LoadFloat(const uint8_t* p) {
     return v;
 }
 
-// Appends fields at a write position inside a buffer of fixed capacity; a field that does not
-// fit sets `full` and is not written.
+// Fields appended at a write position inside a buffer of fixed capacity; a field that does
+// not fit sets `full` and is not written.
 struct ImageWriter {
     uint8_t* bytes;
     int32_t capacity;
     int32_t position;
-    bool full = false;
-
-    bool room(int32_t n) {
-        if (full || capacity - position < n) full = true;
-        return !full;
-    }
-    void int32(int32_t v) {
-        if (room(4)) StoreInt32(bytes + position, v), position += 4;
-    }
-    void real(float v) {
-        if (room(4)) StoreFloat(bytes + position, v), position += 4;
-    }
-    void byte(int32_t v) {
-        if (room(1)) bytes[position++] = uint8_t(v);
-    }
+    bool full;
 };
+
+inline bool ImageRoom(ImageWriter* w, int32_t n) {
+    if (w->full || w->capacity - w->position < n) w->full = true;
+    return !w->full;
+}
+inline void PutImageInt32(ImageWriter* w, int32_t v) {
+    if (!ImageRoom(w, 4)) return;
+    StoreInt32(w->bytes + w->position, v);
+    w->position += 4;
+}
+inline void PutImageFloat(ImageWriter* w, float v) {
+    if (!ImageRoom(w, 4)) return;
+    StoreFloat(w->bytes + w->position, v);
+    w->position += 4;
+}
+inline void PutImageByte(ImageWriter* w, int32_t v) {
+    if (ImageRoom(w, 1)) w->bytes[w->position++] = uint8_t(v);
+}

@@ -33,11 +33,17 @@ int32_t SortedChannel(int32_t i, int32_t channels) {
     return c >= 0 && c < channels ? c : -1;
 }
 
+// Value k of the scan block of compact channel c, within the scan matrix.
+float BlbValue(const float* values, int32_t count, int32_t c, int32_t block, int32_t k) {
+    const int32_t at = c * block + k;
+    return c >= 0 && at < count ? values[at] : 0.0f;
+}
+
 void PutChannels(ImageWriter& w, const float* perSlot, int32_t rx1, int32_t rx2) {
     for (int32_t c = 0; c < rx1; ++c)
-        w.real(perSlot[c]);
+        PutImageFloat(&w, perSlot[c]);
     for (int32_t c = 0; c < rx2; ++c)
-        w.real(perSlot[CHANNELS_PER_RECEIVER + c]);
+        PutImageFloat(&w, perSlot[CHANNELS_PER_RECEIVER + c]);
 }
 
 } // namespace
@@ -47,23 +53,23 @@ int32_t AppendLv0Record() {
     if (!f.Open) return 0;
     SpillLv0IfFull();
     ImageWriter w = DataFileWriter(DATA_KIND_LV0);
-    w.int32(Integration.Level0Time);
+    PutImageInt32(&w, Integration.Level0Time);
     for (int32_t c = 0; c < f.ChannelsRx1; ++c)
-        w.real(Integration.Level0Voltages[0][c]);
+        PutImageFloat(&w, Integration.Level0Voltages[0][c]);
     for (int32_t c = 0; c < f.ChannelsRx2; ++c)
-        w.real(Integration.Level0Voltages[1][c]);
-    w.real(Integration.Level0Elevation);
-    w.real(Integration.Level0Azimuth);
-    w.real(Sensors.TargetSensorTemp);
-    w.int32(int32_t(State.StatusWord));
+        PutImageFloat(&w, Integration.Level0Voltages[1][c]);
+    PutImageFloat(&w, Integration.Level0Elevation);
+    PutImageFloat(&w, Integration.Level0Azimuth);
+    PutImageFloat(&w, Sensors.TargetSensorTemp);
+    PutImageInt32(&w, int32_t(State.StatusWord));
     PutChannels(w, Calibration.Gain, f.ChannelsRx1, f.ChannelsRx2);
     PutChannels(w, Calibration.Tsys, f.ChannelsRx1, f.ChannelsRx2);
     PutChannels(w, Calibration.Tn, f.ChannelsRx1, f.ChannelsRx2);
-    w.real(Sensors.AirTemperature);
-    w.real(Sensors.MetPressure);
-    w.real(Sensors.RelativeHumidity);
+    PutImageFloat(&w, Sensors.AirTemperature);
+    PutImageFloat(&w, Sensors.MetPressure);
+    PutImageFloat(&w, Sensors.RelativeHumidity);
     for (int32_t i = 0; i < f.Angles; ++i)
-        w.real(Integration.Level0IrrTemps[i]);
+        PutImageFloat(&w, Integration.Level0IrrTemps[i]);
     return Complete(DATA_KIND_LV0, w);
 }
 
@@ -77,20 +83,21 @@ int32_t AppendHkdRecord(InstrumentTime time) {
     if (!f.Open) return 0;
     const int32_t mask = f.Values;
     ImageWriter w = DataFileWriter(DATA_KIND_HKD);
-    w.int32(time);
-    w.byte(0);
-    if (mask & HKD_POSITION) w.real(Gps.Longitude), w.real(Gps.Latitude);
+    PutImageInt32(&w, time);
+    PutImageByte(&w, 0);
+    if (mask & HKD_POSITION) PutImageFloat(&w, Gps.Longitude), PutImageFloat(&w, Gps.Latitude);
     if (mask & HKD_TEMPERATURES) {
-        w.real(Sensors.TargetSensorTemp);
-        w.real(Sensors.TargetSensorTemp2);
-        w.real(Sensors.ReceiverTemp1);
-        w.real(Sensors.ReceiverTemp2);
+        PutImageFloat(&w, Sensors.TargetSensorTemp);
+        PutImageFloat(&w, Sensors.TargetSensorTemp2);
+        PutImageFloat(&w, Sensors.ReceiverTemp1);
+        PutImageFloat(&w, Sensors.ReceiverTemp2);
     }
     if (mask & HKD_STABILITY)
-        w.real(Sensors.ReceiverTempDrift1), w.real(Sensors.ReceiverTempDrift2);
-    if (mask & HKD_DISK) w.int32(FreeDiskKB());
-    if (mask & HKD_RESERVED) w.int32(0);
-    if (mask & HKD_STATUS) w.int32(int32_t(State.StatusWord));
+        PutImageFloat(&w, Sensors.ReceiverTempDrift1),
+            PutImageFloat(&w, Sensors.ReceiverTempDrift2);
+    if (mask & HKD_DISK) PutImageInt32(&w, FreeDiskKB());
+    if (mask & HKD_RESERVED) PutImageInt32(&w, 0);
+    if (mask & HKD_STATUS) PutImageInt32(&w, int32_t(State.StatusWord));
     return Complete(DATA_KIND_HKD, w);
 }
 
@@ -98,10 +105,10 @@ int32_t AppendMetRecord(const float* values, InstrumentTime time, int32_t rainFl
     DataFileImageState& f = DataFiles.Images[DATA_KIND_MET];
     if (!f.Open) return 0;
     ImageWriter w = DataFileWriter(DATA_KIND_MET);
-    w.int32(time);
-    w.byte(rainFlag);
+    PutImageInt32(&w, time);
+    PutImageByte(&w, rainFlag);
     for (int32_t i = 0; i < f.Values; ++i)
-        w.real(values[i]);
+        PutImageFloat(&w, values[i]);
     if (!Complete(DATA_KIND_MET, w)) return 0;
     for (int32_t i = 0; i < f.Values; ++i)
         Track(f, i, values[i]);
@@ -113,13 +120,13 @@ int32_t AppendBrtRecord(const float* values, InstrumentTime time, int32_t rainFl
     if (!f.Open) return 0;
     const int32_t channels = f.ChannelsRx1 + f.ChannelsRx2;
     ImageWriter w = DataFileWriter(DATA_KIND_BRT);
-    w.int32(time);
-    w.byte(rainFlag);
+    PutImageInt32(&w, time);
+    PutImageByte(&w, rainFlag);
     for (int32_t i = 0; i < f.Values; ++i) {
         const int32_t c = SortedChannel(i, channels);
-        w.real(c >= 0 ? values[c] : 0.0f);
+        PutImageFloat(&w, c >= 0 ? values[c] : 0.0f);
     }
-    w.real(values[channels]);
+    PutImageFloat(&w, values[channels]);
     if (!Complete(DATA_KIND_BRT, w)) return 0;
     for (int32_t i = 0; i < f.Values; ++i) {
         const int32_t c = SortedChannel(i, channels);
@@ -128,26 +135,22 @@ int32_t AppendBrtRecord(const float* values, InstrumentTime time, int32_t rainFl
     return 1;
 }
 
-int32_t AppendBlbRecord(const float* values, InstrumentTime time, int32_t flags) {
+int32_t AppendBlbRecord(const float* values, int32_t valueCount, InstrumentTime time,
+                        int32_t flags) {
     DataFileImageState& f = DataFiles.Images[DATA_KIND_BLB];
     if (!f.Open) return 0;
     const int32_t channels = f.ChannelsRx1 + f.ChannelsRx2;
     const int32_t block = f.Angles + 1;
-    auto value = [&](int32_t i, int32_t k) {
-        const int32_t c = SortedChannel(i, channels);
-        const int32_t at = c * block + k;
-        return c >= 0 && at < BLB_DATA_VALUES ? values[at] : 0.0f;
-    };
     ImageWriter w = DataFileWriter(DATA_KIND_BLB);
-    w.int32(time);
-    w.byte(flags);
+    PutImageInt32(&w, time);
+    PutImageByte(&w, flags);
     for (int32_t i = 0; i < f.Values; ++i)
         for (int32_t k = 0; k < block; ++k)
-            w.real(value(i, k));
+            PutImageFloat(&w, BlbValue(values, valueCount, SortedChannel(i, channels), block, k));
     if (!Complete(DATA_KIND_BLB, w)) return 0;
     for (int32_t i = 0; i < f.Values; ++i)
         for (int32_t k = 0; k < block; ++k)
-            Track(f, i, value(i, k));
+            Track(f, i, BlbValue(values, valueCount, SortedChannel(i, channels), block, k));
     return 1;
 }
 
@@ -155,11 +158,11 @@ int32_t AppendIrtRecord(const float* values, InstrumentTime time, int32_t rainFl
     DataFileImageState& f = DataFiles.Images[DATA_KIND_IRT];
     if (!f.Open) return 0;
     ImageWriter w = DataFileWriter(DATA_KIND_IRT);
-    w.int32(time);
-    w.byte(rainFlag);
+    PutImageInt32(&w, time);
+    PutImageByte(&w, rainFlag);
     for (int32_t i = 0; i < f.Values; ++i)
-        w.real(values[i]);
-    w.real(values[f.Values]);
+        PutImageFloat(&w, values[i]);
+    PutImageFloat(&w, values[f.Values]);
     if (!Complete(DATA_KIND_IRT, w)) return 0;
     for (int32_t i = 0; i < f.Values; ++i)
         Track(f, 0, values[i]);

@@ -23,11 +23,10 @@ struct AzimuthState {
     uint8_t AzimuthStatus = 0;
     int32_t FaultCode = 0;
     int32_t PositionCounts = 0;
-    char Line[AZIMUTH_LINE_LENGTH] = {};
-    // An azimuth event happened since the host's last data poll.
-    int32_t AzimuthEvent = 0;
     // 1 when the last exchange got its answer.
     int32_t Answering = 0;
+    // An azimuth event happened since the host's last data poll.
+    int32_t AzimuthEvent = 0;
 };
 
 extern AzimuthState Azimuth;

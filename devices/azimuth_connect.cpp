@@ -141,11 +141,12 @@ void EnableAzimuth() {
 }
 
 void ReferenceAzimuth() {
+    Positioner.MotionFlags |= MOTION_AZIMUTH;
     if (!WriteAzimuthRegister(0x112, 0)) {
+        Positioner.MotionFlags &= uint8_t(~MOTION_AZIMUTH);
         ShowText(26, 14, COLOR_LIGHT_RED, "FAILED ");
         return;
     }
-    Positioner.MotionFlags |= MOTION_AZIMUTH;
     ShowText(1, 14, COLOR_WHITE, "Referencing Azi. Posit.: ...    ");
     WriteAzimuthRegister(0x61, 0x01);
     DelayServicingHost(200);
@@ -169,6 +170,7 @@ void ReferenceAzimuth() {
         ShowText(26, 14, COLOR_LIGHT_RED, "FAILED ");
     ReadAzimuthScales();
     Positioner.MotionFlags &= uint8_t(~MOTION_AZIMUTH);
+    Azimuth.AzimuthEvent = 1;
 }
 
 void ReadAzimuthScales() {

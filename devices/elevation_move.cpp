@@ -119,7 +119,12 @@ float IrrDelta(float target) {
     const int32_t c = ReadAuxEncoder();
     Positioner.CurrentIrrAngle = IrrEncoderAngle(c);
     Positioner.ReportedIrr = int16_t(Positioner.CurrentIrrAngle * 100.0f);
-    return 100.0f + Positioner.IrrCountsPerStep * float(m) - float(c);
+    // The encoder turns with the mirror: the shorter way round to the target's count.
+    float delta = 100.0f + Positioner.IrrCountsPerStep * float(m) - float(c);
+    delta = std::fmod(delta, 4096.0f);
+    if (delta > 2048.0f) delta -= 4096.0f;
+    if (delta < -2048.0f) delta += 4096.0f;
+    return delta;
 }
 
 void FinishIrr(AxisMove* m) {
@@ -190,6 +195,10 @@ void MoveElevationAndIrr(float target, int irr) {
     PollMovingAzimuth();
 
     if (!elevation.done || !irrMove.done) {
+        // Marked as moving from here on, so that the host's commands served in the waits see
+        // the drives taken.
+        if (!elevation.done) Positioner.MotionFlags |= MOTION_ELEVATION;
+        if (!irrMove.done) Positioner.MotionFlags |= MOTION_IRR;
         DelayServicingHost(50);
         const bool encoder = HwConfig.ElevationEncoder != 0;
         if (!elevation.done && encoder) elevation.delta = ElevationDelta(target);
@@ -226,6 +235,7 @@ void MoveIrrMirror(float target) {
     ShowText(52, 10, COLOR_LIGHT_BLUE, "%5.1f    ", target);
     AxisMove m;
     m.done = false;
+    Positioner.MotionFlags |= MOTION_IRR;
     m.delta = IrrDelta(target);
     while (!m.done) {
         if (StepIrr(&m, target)) {

@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "devices/azimuth.h"
 #include "devices/decimal_text.h"
+#include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "hostlink/host_poll.h"
 #include "hostlink/serial_port.h"
@@ -59,13 +60,24 @@ float Wrap360(float degrees) {
     return d >= 360.0f ? 0.0f : d;
 }
 
-} // namespace
-
-int32_t StationExchange(const char* command, int32_t pollsPerChar) {
+// Sends the command and CR and reads its reply, without serving the host.
+int32_t StationTransfer(const char* command, int32_t pollsPerChar) {
     for (const char* p = command; *p != '\0'; ++p)
         SendStationChar(*p);
     SendStationChar('\r');
-    const int32_t got = ReadStationLine(pollsPerChar);
+    return ReadStationLine(pollsPerChar);
+}
+
+// The exchange with echo check, repeated once without check when the echo was wrong.
+void TransferWithCheck(const char* command) {
+    if (StationTransfer(command, STATION_ECHO_POLLS) && StationEchoed(command)) return;
+    StationTransfer(command, STATION_ECHO_POLLS);
+}
+
+} // namespace
+
+int32_t StationExchange(const char* command, int32_t pollsPerChar) {
+    const int32_t got = StationTransfer(command, pollsPerChar);
     HostPoll();
     return got;
 }
@@ -77,8 +89,8 @@ int32_t StationEchoed(const char* command) {
 }
 
 void SendStationCommand(const char* command) {
-    if (StationExchange(command, STATION_ECHO_POLLS) && StationEchoed(command)) return;
-    StationExchange(command, STATION_ECHO_POLLS);
+    TransferWithCheck(command);
+    HostPoll();
 }
 
 int32_t ProbeWeatherStation() {
@@ -138,11 +150,16 @@ int32_t ParseStationData(const char* line, float currentAzimuth) {
 }
 
 void PollWeatherStation() {
-    // Either way: a clock set back by the GPS must not stop the polls until it catches up.
-    const InstrumentTime since = State.CurrentTime - WeatherStation.LastPoll;
+    // On the clock the periodic readings use, so that every one of them polls; either way, so
+    // that a clock set back by the GPS does not stop the polls until it catches up.
+    const InstrumentTime now = NowSeconds();
+    const InstrumentTime since = now - WeatherStation.LastPoll;
     if (since <= SENSOR_PERIOD_S && since >= -SENSOR_PERIOD_S) return;
-    WeatherStation.LastPoll = State.CurrentTime;
-    SendStationCommand("?U");
-    if (!ReadStationLine(STATION_DATA_POLLS)) return;
-    ParseStationData(WeatherStation.Reply, Azimuth.CurrentAzimuth);
+    WeatherStation.LastPoll = now;
+    // The data line follows the echo at once: the host is served once both are in, since a
+    // command handled in between would let the line overrun the port's receive buffer.
+    TransferWithCheck("?U");
+    const int32_t got = ReadStationLine(STATION_DATA_POLLS);
+    HostPoll();
+    if (got) ParseStationData(WeatherStation.Reply, Azimuth.CurrentAzimuth);
 }

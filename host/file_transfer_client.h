@@ -16,7 +16,11 @@ struct ListedFile {
     int32_t size = 0;
 };
 
-// Lists a directory (0 data, 1 installation, 2 root) and asks the size of every entry.
+// Lists a directory (0 data, 1 installation, 2 root): the names only (E3).
+std::vector<std::string> ListNames(InstrumentClient& client, int selector);
+// The size of entry `index` of the last listing (G1).
+int32_t ListedSize(InstrumentClient& client, int32_t index);
+// Lists a directory and asks the size of every entry.
 std::vector<ListedFile> ListFiles(InstrumentClient& client, int selector);
 // The total size of the chosen entries of the last listing (T7).
 int32_t TotalSize(InstrumentClient& client, const std::vector<int32_t>& indices);

@@ -107,7 +107,7 @@ int CalibrateAbsolute(QrvctlSession& session, const std::vector<std::string>& ar
 
     const auto reply = DecodeAbsoluteCalibrationStartReply(client.request('K', '6', parameters));
     out << "absolute calibration started: LN2 " << reply.ln2K << " K, hot load " << reply.hotLoadK
-        << " K, elevation " << reply.elevation << "\n";
+        << " K, elevation " << reply.elevation << std::endl;
     std::signal(SIGINT, OnInterrupt);
     bool cancelSent = false;
     bool saveQuestion = false;
@@ -123,7 +123,7 @@ int CalibrateAbsolute(QrvctlSession& session, const std::vector<std::string>& ar
             continue;
         }
         const OperatorMessage m = NextMessage(client);
-        out << DescribeOperatorMessage(m) << "\n";
+        out << DescribeOperatorMessage(m) << std::endl;
         if (m.code == MESSAGE_TEXT && m.text.rfind("Calibration successfull!", 0) == 0) {
             saveQuestion = true;
             const CalibrationSummary fresh =

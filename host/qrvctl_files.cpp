@@ -4,6 +4,7 @@
 #include "host/file_transfer_client.h"
 #include "host/qrvctl_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -126,12 +127,24 @@ int Download(QrvctlSession& session, const std::vector<std::string>& args) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir)) throw UsageError("'" + dir.string() + "' is no directory");
-    if (!all) {
-        for (const std::string& name : names)
-            DownloadInto(session, name, dir);
-        return 0;
-    }
     int skipped = 0, failed = 0;
+    if (!all) {
+        // Each name must be in the data directory's listing, whose size the file must have.
+        const std::vector<std::string> listed = ListNames(session.client(), 0);
+        for (const std::string& name : names) {
+            const auto at = std::find(listed.begin(), listed.end(), name);
+            try {
+                if (at == listed.end())
+                    throw LinkError(name + " is not in the instrument's data directory");
+                DownloadInto(session, name, dir,
+                             ListedSize(session.client(), int32_t(at - listed.begin())));
+            } catch (const LinkError& e) {
+                std::cerr << "qrvctl download: " << e.what() << "\n";
+                ++failed;
+            }
+        }
+        return failed ? 1 : 0;
+    }
     for (const ListedFile& f : ListFiles(session.client(), 0)) {
         const std::string local = LocalFileName(f.name);
         if (local.empty()) continue;
@@ -183,7 +196,13 @@ int Decode(QrvctlSession& session, const std::vector<std::string>& args) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw UsageError("cannot read '" + file + "'");
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const DataFile f = ParseDataFile(bytes);
+    DataFile f;
+    try {
+        f = ParseDataFile(bytes);
+    } catch (const DecodeError& e) {
+        std::cerr << "qrvctl decode: " << file << ": " << e.what() << "\n";
+        return 1;
+    }
     std::ostream& out = session.out();
     if (session.options().json && !csv) {
         nlohmann::ordered_json j;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -68,9 +69,16 @@ int UploadFileCommand(QrvctlSession& session, const std::vector<std::string>& ar
     if (target.empty()) target = BaseName(local);
     const std::vector<uint8_t> bytes = ReadLocalFile(local);
     const auto start = std::chrono::steady_clock::now();
-    UploadFile(session.client(), selector, target, bytes, TerminalProgress(target));
+    const int64_t kept =
+        UploadFile(session.client(), selector, target, bytes, TerminalProgress(target));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (kept != int64_t(bytes.size())) {
+        std::cerr << "qrvctl upload-file: the instrument kept no " << bytes.size() << "-byte "
+                  << target << " (it reports " << kept
+                  << " bytes; a name that is no plain 8.3 name, or a refused target?)\n";
+        return 1;
+    }
     session.out() << "uploaded " << bytes.size() << " bytes as " << target << " (directory "
                   << selector << ") in " << seconds << " s\n";
     return 0;
@@ -149,15 +157,21 @@ int ResetCommand(QrvctlSession& session, const std::vector<std::string>& args) {
     return 0;
 }
 
-// B2 until the restarted instrument answers; false after `timeout`.
-bool WaitForStatus(QrvctlSession& session, std::chrono::seconds timeout, StatusBlock* status) {
+// B2 until the restarted instrument answers; false after `timeout`. Each try waits only a few
+// seconds: a request sent while the instrument still sets up its port is lost (two-wire cable).
+bool WaitForStatus(const QrvctlSession& session, std::chrono::seconds timeout,
+                   StatusBlock* status) {
+    QrvctlOptions options = session.options();
+    options.timeouts.serve = options.timeouts.reply = std::chrono::seconds(3);
+    std::ostringstream quiet;
+    QrvctlSession probe(options, quiet);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         try {
-            *status = session.client().readStatus();
+            *status = probe.client().readStatus();
             return true;
         } catch (const std::exception&) {
-            session.disconnect();
+            probe.disconnect();
         }
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -168,11 +182,10 @@ int UpdateCommand(QrvctlSession& session, const std::vector<std::string>& args) 
     if (args.size() != 1) throw UsageError("update needs one SIGNED-PROGRAM");
     const std::vector<uint8_t> program = ReadLocalFile(args[0]);
     const auto start = std::chrono::steady_clock::now();
-    UploadFile(session.client(), INSTALL_DIRECTORY, "QRV.EXE", program,
-               TerminalProgress("QRV.EXE"));
     // The instrument keeps the program only when its signature verifies; otherwise QRV.EXE is
     // the previous program (or none).
-    if (RemoteFileSize(session.client(), INSTALL_DIRECTORY, "QRV.EXE") != int64_t(program.size())) {
+    if (UploadFile(session.client(), INSTALL_DIRECTORY, "QRV.EXE", program,
+                   TerminalProgress("QRV.EXE")) != int64_t(program.size())) {
         std::cerr << "qrvctl update: the instrument refused the program (its signature did not "
                      "verify; the console says why); nothing restarted\n";
         return 1;

@@ -24,10 +24,12 @@ constexpr size_t MAX_UPLOAD_BLOCK = 248;
 // Called after each block with the bytes sent so far and the total.
 using TransferProgress = std::function<void(size_t done, size_t total)>;
 
-// Uploads the bytes as `name` in the selector's directory and completes the upload.
-void UploadFile(InstrumentClient& client, int selector, const std::string& name,
-                const std::vector<uint8_t>& bytes, const TransferProgress& progress = {},
-                size_t block = MAX_UPLOAD_BLOCK);
+// Uploads the bytes as `name` in the selector's directory and completes the upload. Returns the
+// size the instrument then reports for the file (G4), which is taken after the instrument has
+// completed the upload: a size other than the bytes' means it kept no such file.
+int64_t UploadFile(InstrumentClient& client, int selector, const std::string& name,
+                   const std::vector<uint8_t>& bytes, const TransferProgress& progress = {},
+                   size_t block = MAX_UPLOAD_BLOCK);
 // G4 and G5: the size of a file as the instrument reports it (0 when it has none).
 int64_t RemoteFileSize(InstrumentClient& client, int selector, const std::string& name);
 // E3: the names of the selector's directory, in the instrument's order (the name table).

@@ -3,6 +3,7 @@
 #include "acq/integration.h"
 #include "core/config/radiometer_type.h"
 #include "core/state.h"
+#include "devices/azimuth.h"
 #include "devices/positioner.h"
 #include "devices/sensors.h"
 #include "hostlink/command_handlers.h"
@@ -94,7 +95,7 @@ void CommandM2() {
                                           : Positioner.CurrentElevation,
               100);
     PutScaled(out, &p, Positioner.CurrentIrrAngle, 100);
-    PutScaled(out, &p, 0.0f, 50); // azimuth: no azimuth positioner state yet
+    PutScaled(out, &p, Azimuth.CurrentAzimuth, 50);
     if (State.IrrInstalled) {
         PutUint8(out, &p, State.IrrCount);
         PutScaled(out, &p, ReadIrrTemp1(), 100);

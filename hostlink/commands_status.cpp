@@ -5,6 +5,7 @@
 #include "core/config/radiometer_type.h"
 #include "core/platform/platform.h"
 #include "core/state.h"
+#include "devices/azimuth.h"
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "devices/sensors.h"
@@ -78,7 +79,7 @@ void CommandB2() {
                                           : Positioner.CurrentElevation,
               100);
     PutScaled(out, &p, Positioner.CurrentIrrAngle, 100);
-    PutScaled(out, &p, 0.0f, 50); // azimuth: no positioner angle is kept yet
+    PutScaled(out, &p, Azimuth.CurrentAzimuth, 50);
     PutHardwareConfigBytes(out, &p);
     for (int i = 0; i < CHANNELS_PER_RECEIVER; ++i)
         PutScaled(out, &p, Calibration.FrequencyOffset[i], 1000);

@@ -47,7 +47,7 @@ void RunCommonLoop() {
         if (State.OperatingMode == MODE_STANDBY || RunControl.Stopped) return;
         WaitForHost();
         if (State.OperatingMode == MODE_STANDBY) return;
-        if (satellite) SatelliteTrackingStep();
+        if (satellite && !SatelliteTrackingStep()) continue;
         IntegrateMeasurement(RunControl.Tb1, RunControl.Tb2, 0);
         RunControl.HostPendingMask = RunControl.RecordMask;
         if (Mdf.Products[PRODUCT_BLB] >= PRODUCT_ON && !satellite) BoundaryLayerStep();

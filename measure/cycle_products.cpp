@@ -113,6 +113,9 @@ void RecordHousekeepingOnly() {
 void RecordMeteoOnly() {
     MakeMeteoRecord();
 }
+void RecordInfraredOnly() {
+    if (State.IrrInstalled) MakeInfraredRecord();
+}
 
 // A local key ends the wait too: the run then stops as after any key.
 void WaitForHost() {

@@ -42,6 +42,8 @@ struct ScanState {
     AzimuthSweepSummaryRecord AzimuthSweepSummary;
     // 1 while a boundary-layer scan runs.
     int32_t BlActive = 0;
+    // Tracking periods begun in this definition.
+    int32_t TrackPasses = 0;
 };
 
 extern ScanState Scan;

@@ -92,14 +92,17 @@ void RestartChosenProgram() {
     if (arguments.empty()) return;
     // The bytes the program sent last (the acknowledgement of the command that reset it) leave
     // the simulated line and reach the host before the endpoints' connections close.
-    if (sim::World* world = AttachedWorld())
+    if (sim::World* world = AttachedWorld()) {
         for (int ms = 0; ms < RESTART_DRAIN_MS; ++ms)
             world->clock.advance(sim::NS_PER_MS);
+        setenv(CLOCK_AT_RESTART_VARIABLE, std::to_string(world->instrumentTime()).c_str(), 1);
+    }
     std::fflush(stdout);
     const std::string sockets = sim::HandOnListeningSockets();
     setenv(sim::LISTEN_FDS_VARIABLE, sockets.c_str(), 1);
     startNote = ExecChosen(true);
     unsetenv(sim::LISTEN_FDS_VARIABLE);
+    unsetenv(CLOCK_AT_RESTART_VARIABLE);
 }
 
 } // namespace platform

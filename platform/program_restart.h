@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Set for the program a restart starts: the simulated clock's time (InstrumentTime) at the
+// reset, so that the simulated instrument's clock goes on from there instead of starting again.
+constexpr const char* CLOCK_AT_RESTART_VARIABLE = "QRV_CLOCK_AT_RESTART";
+
 // Remembers the command line for restarts. At a fresh start (not one of this program's own
 // restarts) it also chooses the program: when C:\QRV\QRV.EXE is a verified program, that program
 // replaces this process at once; otherwise this (built-in) program goes on and the reason is

@@ -67,7 +67,8 @@ AzimuthController::~AzimuthController() {
 
 bool AzimuthController::answering() const {
     return scenario_.number("peripherals.azimuth") != 0.0 &&
-           scenario_.number("faults.azimuth_silent") == 0.0;
+           scenario_.number("azimuth.silent") == 0.0 &&
+           scenario_.number("faults.silent_peripherals") == 0.0;
 }
 
 double AzimuthController::countsPerDegree() const {
@@ -131,7 +132,7 @@ void AzimuthController::handleLine(const std::string& line, uint64_t ns) {
 }
 
 void AzimuthController::reply(const std::string& text, uint64_t ns) {
-    const double noise = scenario_.number("faults.azimuth_noise");
+    const double noise = scenario_.number("azimuth.line_errors");
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     std::string out = text + "\r";
     for (char& c : out)
@@ -195,9 +196,9 @@ void AzimuthController::command(uint32_t word, uint64_t ns) {
         const double speed = double(registers_[0x125]) /
                              (double(registers_.at(0x59)) * 4096.0 / double(registers_.at(0x5A)));
         startMotion(target, speed, ns);
-        if (scenario_.number("faults.azimuth_drive_fault") != 0.0) {
+        if (scenario_.number("azimuth.drive_fault") != 0.0) {
             // A following error halfway: the drive stops and disables itself.
-            scenario_.put("faults.azimuth_drive_fault", 0);
+            scenario_.put("azimuth.drive_fault", 0);
             motion_.endNs = motion_.startNs + (motion_.endNs - motion_.startNs) / 2;
             motion_.to = motion_.from + (motion_.to - motion_.from) / 2.0;
             fault_ = FAULT_FOLLOWING_ERROR;

@@ -11,9 +11,9 @@
 //        position (counts, signed); 0x124 target (counts), 0x125 speed, 0x127/0x128
 //        acceleration and deceleration; any other register reads 0 and takes what is written.
 // Scenario: peripherals.azimuth (attached and answering), azimuth.baud (its rate at power-on),
-// azimuth.start_angle, azimuth.home_angle, azimuth.reference_speed (deg/s), faults.azimuth_silent
-// (no replies), faults.azimuth_noise (probability per reply byte of a garbled byte),
-// faults.azimuth_drive_fault (set to 1: the next positioning stops halfway with a fault; the
+// azimuth.start_angle, azimuth.home_angle, azimuth.reference_speed (deg/s), azimuth.silent
+// (no replies), azimuth.line_errors (probability per reply byte of a garbled byte),
+// azimuth.drive_fault (set to 1: the next positioning stops halfway with a fault; the
 // model clears it to 0 when it struck). Live: azimuth.angle.
 #pragma once
 

@@ -18,6 +18,7 @@ const char* ScenarioDefaultsJson() {
     "mean_radiating_temperature": 275.0,
     "water_vapour_kg_m2": 15.0,
     "liquid_water_kg_m2": 0.0,
+    "sun": { "temperature": 0.0, "diameter_deg": 0.53, "beam_width_deg": 3.0 },
     "clouds": { "amplitude_kg_m2": 0.0, "period_s": 600.0 }
   },
   "targets": {
@@ -111,12 +112,17 @@ const char* ScenarioDefaultsJson() {
     "line_errors": 0,
     "silent_peripherals": 0,
     "elevation_drive_jammed": 0,
-    "aux_drive_jammed": 0,
-    "azimuth_silent": 0,
-    "azimuth_noise": 0,
-    "azimuth_drive_fault": 0
+    "aux_drive_jammed": 0
   },
-  "azimuth": { "baud": 9600, "start_angle": 37.5, "home_angle": 0.0, "reference_speed": 10.0 }
+  "azimuth": {
+    "baud": 9600,
+    "start_angle": 37.5,
+    "home_angle": 0.0,
+    "reference_speed": 10.0,
+    "silent": 0,
+    "line_errors": 0,
+    "drive_fault": 0
+  }
 })json";
 }
 

@@ -53,8 +53,9 @@ World::World(Scenario s) : scenario(std::move(s)) {
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
     scenario.addLive("host_link.damaged_bytes",
                      [this] { return std::to_string(uart(1).damagedBytes()); });
-    serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
     azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
+    board_.setPointingSources(azimuth_.get(), &rtc);
+    serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
 }
 
 World::~World() = default;
@@ -150,6 +151,11 @@ ControlChannel::Reply World::handleControl(const std::string& request) {
         return {"ok"};
     }
     if (verb == "power-cut" && rest.empty()) return {"ok", true};
+    if (verb == "watchdog-expire" && rest.empty()) {
+        // The chipset's watchdog runs out now, as for a program that stopped polling.
+        requestReset();
+        return {"ok"};
+    }
     return {"err unknown request '" + request + "'"};
 }
 

@@ -20,8 +20,8 @@
 
 namespace sim {
 
-class SerialPeripherals;
 class AzimuthController;
+class SerialPeripherals;
 
 // Seconds from 2000-01-01 (the clock chip's epoch) to 2001-01-01 (the instrument's time scale).
 constexpr int64_t SECONDS_2000_TO_2001 = 366 * 86400;
@@ -88,10 +88,10 @@ class World {
     ChipsetWatchdog& watchdog() { return watchdog_; }
     SuperIoConfig& superIo() { return superIo_; }
 
-    // The GPS receiver on COM2 and the weather station on COM4.
-    SerialPeripherals& serialPeripherals() { return *serialPeripherals_; }
     // The azimuth positioner's controller on COM3.
     AzimuthController& azimuth() { return *azimuth_; }
+    // The GPS receiver on COM2 and the weather station on COM4.
+    SerialPeripherals& serialPeripherals() { return *serialPeripherals_; }
 
     // Device models register here to be reset with the computer.
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
@@ -110,8 +110,8 @@ class World {
     std::vector<PortDevice*> resettable_;
     bool resetRequested_ = false;
     unsigned resets_ = 0;
-    std::unique_ptr<SerialPeripherals> serialPeripherals_; // last: detaches from the UARTs
     std::unique_ptr<AzimuthController> azimuth_;
+    std::unique_ptr<SerialPeripherals> serialPeripherals_; // last: detaches from the UARTs
 };
 
 } // namespace sim

@@ -22,14 +22,20 @@ int32_t Int32Reply(const Bytes& reply, const char* what) {
 
 } // namespace
 
-std::vector<ListedFile> ListFiles(InstrumentClient& client, int selector) {
+std::vector<std::string> ListNames(InstrumentClient& client, int selector) {
     const uint8_t parameter = uint8_t(selector);
-    const Bytes reply = client.request('E', '3', {&parameter, 1}, ReplyKind::Segmented);
+    return ParseNameListing(client.request('E', '3', {&parameter, 1}, ReplyKind::Segmented));
+}
+
+int32_t ListedSize(InstrumentClient& client, int32_t index) {
+    return Int32Reply(client.request('G', '1', Int32Bytes(index), ReplyKind::Frame), "G1 reply");
+}
+
+std::vector<ListedFile> ListFiles(InstrumentClient& client, int selector) {
     std::vector<ListedFile> files;
     int32_t index = 0;
-    for (std::string& name : ParseNameListing(reply)) {
-        const Bytes i = Int32Bytes(index++);
-        const int32_t size = Int32Reply(client.request('G', '1', i, ReplyKind::Frame), "G1 reply");
+    for (std::string& name : ListNames(client, selector)) {
+        const int32_t size = ListedSize(client, index++);
         files.push_back({std::move(name), size});
     }
     return files;

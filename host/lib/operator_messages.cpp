@@ -72,7 +72,8 @@ std::string DescribeOperatorMessage(const OperatorMessage& m) {
 }
 
 bool MessageWaiting(InstrumentClient& client) {
-    ByteReader r(client.request('I', '8'), "message-waiting reply");
+    const Bytes reply = client.request('I', '8');
+    ByteReader r(reply, "message-waiting reply");
     const int32_t waiting = r.i32("waiting");
     r.expectEnd();
     return waiting != 0;

@@ -317,7 +317,8 @@ PollMessage DecodePollMessage(std::span<const uint8_t> reply, PollContext& c) {
         v.pressure = Pressure(r, "MetPressure");
         v.humidity = Scaled(r, "RelativeHumidityMean", 100);
         v.windSpeed = Scaled(r, "WindSpeed", 100);
-        v.windDirection = Scaled(r, "WindDirection", 100);
+        // Directions above 327.67 degrees times 100 pass the signed range: unsigned too.
+        v.windDirection = r.u16("WindDirection") / 100.0;
         v.freeDiskKB = r.i32("free disk space");
         m.meteo = v;
     }

@@ -28,8 +28,9 @@ int32_t Int32At(const Bytes& b, size_t at) {
 
 } // namespace
 
-void UploadFile(InstrumentClient& client, int selector, const std::string& name,
-                const std::vector<uint8_t>& bytes, const TransferProgress& progress, size_t block) {
+int64_t UploadFile(InstrumentClient& client, int selector, const std::string& name,
+                   const std::vector<uint8_t>& bytes, const TransferProgress& progress,
+                   size_t block) {
     if (block == 0 || block > MAX_UPLOAD_BLOCK)
         throw LinkError("an upload block holds 1 to 248 bytes");
     client.request('C', '2', NameParameters(selector, name), ReplyKind::None);
@@ -50,6 +51,7 @@ void UploadFile(InstrumentClient& client, int selector, const std::string& name,
     }
     client.request('C', '1', Bytes{1}, ReplyKind::None);
     if (progress && bytes.empty()) progress(0, 0);
+    return RemoteFileSize(client, selector, name);
 }
 
 int64_t RemoteFileSize(InstrumentClient& client, int selector, const std::string& name) {

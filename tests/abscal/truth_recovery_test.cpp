@@ -1,8 +1,10 @@
 // The absolute calibration on the simulator, run by a host over the link: from a deliberately
 // wrong factory calibration it recovers the simulated receivers' parameters, and the saved
 // calibration measures fixed scenes at their true brightness temperature.
+#include "calib/absolute_calibration.h"
 #include "devices/sensors.h"
 #include "tests/abscal/procedure_test_support.h"
+#include <cstdio>
 
 namespace {
 
@@ -72,24 +74,44 @@ TEST_F(TruthRecoveryTest, NonLinearityFitType) {
 // Dicke switching: the coupling Alpha is small (the load's plausible range is -0.1..0.1).
 TEST_F(TruthRecoveryTest, DickeType) {
     Instrument i;
-    i.type = 8;
+    i.type = 9; // two receiver-1 channels and one of receiver 2
     i.dicke = true;
-    i.scenario = R"({"receivers": {"1": {"Alpha": [0.03, 0.02, 0, 0, 0, 0, 0]}}})";
+    i.n = 50; // three repetitions
+    i.scenario = R"({"receivers": {"1": {"Alpha": [0.03, 0.02, 0, 0, 0, 0, 0]},
+                                   "2": {"Alpha": [0.025, 0, 0, 0, 0, 0, 0]}}})";
     Build(i, K6Command(i));
     Run();
+    // N = 50: the noise limits of N = 10 hold with room.
     CheckParameters(0.6, 1e-3, 2e-3, 5e-4);
+
+    // The details file holds the last repetition only; receiver 2's lines are numbered from 7.
+    const std::string details = qrv->readFile("QRV/QRVDATA/ABSCAL.TXT");
+    EXPECT_EQ(details.rfind("Absolute Calibration Details:\r\n\r\n", 0), 0u);
+    EXPECT_EQ(details.find("Absolute Calibration Details:", 1), std::string::npos);
+    char tsys[32];
+    std::snprintf(tsys, sizeof tsys, "Tsys=%6.1f,", double(AbsCal.Rows[2].Tsys[0]));
+    EXPECT_NE(details.find("Channel 1:"), std::string::npos);
+    EXPECT_NE(details.find(tsys), std::string::npos) << details;
+    EXPECT_NE(details.find("Channel 2:"), std::string::npos);
+    EXPECT_NE(details.find("Channel 7:"), std::string::npos);
+    EXPECT_EQ(details.find("Channel 8:"), std::string::npos);
+
     // The reference offset is stored as the calibration computes it: the physical temperature
     // of the Dicke-switched signal less the Rayleigh-Jeans receiver temperature. The
     // measurement adds DelT to the physical receiver temperature, so this arithmetic leaves a
     // bias of about a kelvin in the brightness temperatures.
-    const float recT = ReadReceiverTemp1();
-    for (int c = 0; c < Channels(1); ++c) {
-        const double tref = recT + True(c, "dicke_offset");
-        const double th = ToRayleighJeansTemp(1, c, AbsCalParams.HotLoadTemp);
+    const float recT[2] = {ReadReceiverTemp1(), ReadReceiverTemp2()};
+    for (int s = 0; s < MAX_CHANNELS; ++s) {
+        const int r = s / 7 + 1, c = s % 7;
+        if (c >= Channels(r)) continue;
+        const int compact = r == 1 ? c : Channels(1) + c;
+        const double tref = recT[r - 1] + True(s, "dicke_offset");
+        const double th = ToRayleighJeansTemp(r, c, AbsCalParams.HotLoadTemp);
         const double part = ToPhysicalTemp(
-            1, c, float(tref - (tref - th) * True(c, "Alpha") - ToRayleighJeansTemp(1, c, recT)));
-        EXPECT_NEAR(Calibration.DelT[c], part, 0.15) << "channel " << c;
-        Calibration.DelT[c] = float(True(c, "dicke_offset"));
+            r, c,
+            float(tref - (tref - th) * True(s, "Alpha") - ToRayleighJeansTemp(r, c, recT[r - 1])));
+        EXPECT_NEAR(Calibration.DelT[compact], part, 0.15) << "slot " << s;
+        Calibration.DelT[compact] = float(True(s, "dicke_offset"));
     }
     // With the simulated reference offset the recovered parameters measure the true scene.
     CheckScenes();

@@ -76,7 +76,7 @@ class AbsentAzimuth : public AzimuthTest {
 TEST_F(AbsentAzimuth, NoAnswerAtAnyRateShowsDashesInRed) {
     for (int silent : {0, 1}) {
         qrv.world().scenario.put("peripherals.azimuth", silent);
-        qrv.world().scenario.put("faults.azimuth_silent", silent);
+        qrv.world().scenario.put("azimuth.silent", silent);
         const uint64_t t0 = Now();
         EXPECT_EQ(ProbeAzimuth(), 0);
         EXPECT_LT(Now() - t0, 30 * S) << "the search is bounded";
@@ -91,7 +91,9 @@ TEST_F(AzimuthTest, ScalesComeFromTheControllerAndPositionsFromRegister0x110) {
     EXPECT_FLOAT_EQ(Azimuth.PositionScale, 4.0f * 65536.0f / 45.0f);
     EXPECT_FLOAT_EQ(Azimuth.SpeedScale, 6.0f * 4096.0f);
     EXPECT_FLOAT_EQ(Azimuth.AccelScale, 6.0f * 256.0f);
+    Azimuth.AzimuthEvent = 0;
     MoveTo(180.0f);
+    EXPECT_EQ(Azimuth.AzimuthEvent, 1) << "the end of a move is an event for the next poll";
     EXPECT_NEAR(TrueAzimuth(), 180.0, 0.2);
     EXPECT_FLOAT_EQ(ReadAzimuthPosition(), 180.0f);
     EXPECT_EQ(Azimuth.ReportedAzimuth, 9000);
@@ -166,10 +168,10 @@ TEST_F(AzimuthTest, RegisterValuesAreTheLastEightHexDigitsOfTheReply) {
 TEST_F(AzimuthTest, DriveFaultDuringAMoveIsResetAndTheMoveCompleted) {
     Probe();
     MoveTo(10.0f);
-    qrv.world().scenario.put("faults.azimuth_drive_fault", 1);
+    qrv.world().scenario.put("azimuth.drive_fault", 1);
     MoveTo(120.0f);
     EXPECT_NEAR(TrueAzimuth(), 120.0, 0.5);
-    EXPECT_EQ(qrv.world().scenario.number("faults.azimuth_drive_fault"), 0.0) << "it struck";
+    EXPECT_EQ(qrv.world().scenario.number("azimuth.drive_fault"), 0.0) << "it struck";
 }
 
 TEST_F(AzimuthTest, ControllerThatStopsAnsweringMidMoveEndsTheWaitBounded) {
@@ -178,7 +180,7 @@ TEST_F(AzimuthTest, ControllerThatStopsAnsweringMidMoveEndsTheWaitBounded) {
     StartAzimuthMove(190.0f);
     const uint64_t t0 = Now();
     qrv.world().clock.addServiceHook([&] {
-        if (Now() > t0 + 3 * S) qrv.world().scenario.put("faults.azimuth_silent", 1);
+        if (Now() > t0 + 3 * S) qrv.world().scenario.put("azimuth.silent", 1);
     });
     EXPECT_EQ(WaitAzimuthArrival(190.0f), 1);
     EXPECT_LT(Now() - t0, 60 * S);
@@ -221,6 +223,29 @@ TEST_F(AzimuthTest, WithHostAcknowledgementPointToWaitsForTheHost) {
     EXPECT_GE(Now() - t0, 20 * S) << "held until the host acknowledged";
     EXPECT_EQ(Positioner.AckWait, 0);
     EXPECT_NEAR(TrueAzimuth(), 45.0, 0.2);
+}
+
+} // namespace
+
+namespace {
+
+class NoisyAzimuth : public AzimuthTest {
+  protected:
+    NoisyAzimuth()
+        : AzimuthTest(R"({"peripherals": {"azimuth": 1}, "azimuth": {"line_errors": 0.02}})") {}
+};
+
+// Garbled replies now and then: whatever they make of the scales and readings, every move
+// ends within its bounds and the program goes on.
+TEST_F(NoisyAzimuth, NoisyRepliesEndEveryMoveBounded) {
+    ASSERT_EQ(ProbeAzimuth(), 1);
+    for (float target : {90.0f, 45.0f, 300.0f}) {
+        const uint64_t t0 = Now();
+        StartAzimuthMove(target);
+        WaitAzimuthArrival(target);
+        EXPECT_LT(Now() - t0, 200 * S) << target;
+        EXPECT_EQ(Positioner.MotionFlags & MOTION_AZIMUTH, 0);
+    }
 }
 
 } // namespace

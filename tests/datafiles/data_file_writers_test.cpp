@@ -176,7 +176,7 @@ TEST(Writers, AppendsAndFinishesOfFilesNotBegunDoNothing) {
     EXPECT_EQ(AppendHkdRecord(1), 0);
     EXPECT_EQ(AppendMetRecord(values, 1, 0), 0);
     EXPECT_EQ(AppendBrtRecord(values, 1, 0), 0);
-    EXPECT_EQ(AppendBlbRecord(values, 1, 0), 0);
+    EXPECT_EQ(AppendBlbRecord(values, BLB_DATA_VALUES, 1, 0), 0);
     EXPECT_EQ(AppendIrtRecord(values, 1, 0), 0);
     for (int32_t kind = 0; kind < DATA_KIND_COUNT; ++kind)
         EXPECT_EQ(FinishDataFile(kind, 0), 0);

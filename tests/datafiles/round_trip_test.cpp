@@ -269,7 +269,7 @@ TEST(RoundTrip, BoundaryLayerScansOfEachVariantComeBackByChannelAndAngle) {
         for (int c = 0; c < blocks; ++c)
             for (int k = 0; k <= 3; ++k)
                 data[c * 4 + k] = Value(r, c * 10 + k);
-        ASSERT_EQ(AppendBlbRecord(data, 900 + r, flags[r]), 1);
+        ASSERT_EQ(AppendBlbRecord(data, BLB_DATA_VALUES, 900 + r, flags[r]), 1);
     }
     const DataFile f = ReadBack(bench, DATA_KIND_BLB);
     ASSERT_EQ(f.scanElevations, (std::vector<double>{90.0, 30.0, -5.5}));
@@ -286,6 +286,22 @@ TEST(RoundTrip, BoundaryLayerScansOfEachVariantComeBackByChannelAndAngle) {
     }
     EXPECT_FLOAT_EQ(f.minimum[0], Value(0, State.SortedChannelIndex[0] * 10));
     EXPECT_FLOAT_EQ(f.maximum[0], Value(3, State.SortedChannelIndex[0] * 10 + 3));
+}
+
+TEST(RoundTrip, ABoundaryLayerMatrixSmallerThanItsBlocksIsReadOnlyAsFarAsItGoes) {
+    DataFileBench bench;
+    ApplyLayout(LAYOUTS[0]); // 7 compact channels, 6 distinct
+    Mdf.BlScanAngleCount = 2;
+    BeginDataFile(DATA_KIND_BLB);
+    const float data[8] = {1, 2, 3, 4, 5, 6, 7, 8}; // blocks of channels 0, 1 and part of 2
+    ASSERT_EQ(AppendBlbRecord(data, 8, 5, 0), 1);
+    const DataFile f = ReadBack(bench, DATA_KIND_BLB);
+    const auto& v = f.records.at(0).values;
+    for (int i = 0; i < f.channelCount; ++i) {
+        const int c = State.SortedChannelIndex[i];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(v[size_t(1 + i * 3 + k)], c * 3 + k < 8 ? data[c * 3 + k] : 0.0f);
+    }
 }
 
 TEST(RoundTrip, TheReaderRefusesCutAndForeignFilesWithAClearError) {

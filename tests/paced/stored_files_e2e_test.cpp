@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -110,6 +111,17 @@ TEST(StoredFilesEndToEnd, FilesListsDownloadsAllByteForByteAndDecodes) {
         const test::RunResult again = qrvctl({"download", "--all", dir});
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_NE(again.out.find("4 already there"), std::string::npos) << again.out;
+
+        // Named files: one fetched, one that is not there fails by name and leaves no file.
+        const std::string named = test::MakeTempDir("named");
+        const test::RunResult one =
+            qrvctl({"download", "M:E2ERUN.MET", "M:NOPE.MET", "--to", named});
+        EXPECT_EQ(one.status, 1);
+        EXPECT_NE(one.err.find("M:NOPE.MET"), std::string::npos) << one.err;
+        EXPECT_EQ(test::ReadHostFile(named + "/E2ERUN.MET"),
+                  test::ReadHostFile(dir + "/E2ERUN.MET"));
+        EXPECT_FALSE(std::filesystem::exists(named + "/NOPE.MET"));
+        test::RemoveTree(named);
 
         const test::RunResult decoded =
             test::Run(test::QrvctlBinary(), {"decode", dir + "/E2ERUN.BRT", "--csv"});

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "datafiles/storage.h"
 #include "devices/azimuth.h"
+#include "devices/rtc.h"
 #include "devices/sensors.h"
 #include "devices/weather_station.h"
 #include "hostlink/housekeeping_report.h"
@@ -154,7 +155,6 @@ class WeatherStationPollTest : public ::testing::Test {
 };
 
 TEST_F(WeatherStationPollTest, PollEveryTenSecondsOfTheClockEitherWay) {
-    State.CurrentTime = 1000;
     PollWeatherStation();
     EXPECT_NEAR(283.16f, Sensors.AirTemperature, 0.06f);
     EXPECT_NEAR(990.5f, Sensors.MetPressure, 0.06f);
@@ -163,23 +163,24 @@ TEST_F(WeatherStationPollTest, PollEveryTenSecondsOfTheClockEitherWay) {
     EXPECT_NEAR(4.5f, Sensors.WindSpeed, 0.06f);
     const auto& taken = qrv.world().serialPeripherals().weatherStation.commands();
     EXPECT_EQ(std::vector<std::string>{"?U"}, taken);
-    State.CurrentTime = 1009;
+    DelayMs(8000);
     PollWeatherStation();
     EXPECT_EQ(1u, taken.size());
     // The direction is reported against the positioner's azimuth.
     Azimuth.CurrentAzimuth = 20.0f;
-    State.CurrentTime = 1010;
+    DelayMs(2500);
     PollWeatherStation();
     EXPECT_EQ(2u, taken.size());
     EXPECT_NEAR(330.5f, Sensors.WindDirection, 0.06f);
     // The clock set back by hours: the polls go on.
-    State.CurrentTime = 1010 - 3 * 3600;
+    int yy, month, day, hour, minute, second;
+    ReadDateTime(&yy, &month, &day, &hour, &minute, &second);
+    SetRtc(yy, month, day, hour - 3, minute, second);
     PollWeatherStation();
     EXPECT_EQ(3u, taken.size());
 }
 
 TEST_F(WeatherStationPollTest, WindDirectionGoesAsItsLowSixteenBits) {
-    State.CurrentTime = 1000;
     PollWeatherStation();
     Sensors.MeteoValuesSent = 0;
     uint8_t out[256];
@@ -195,7 +196,6 @@ TEST_F(WeatherStationPollTest, WindDirectionGoesAsItsLowSixteenBits) {
 
 TEST_F(WeatherStationPollTest, StationEchoingGarbageLeavesTheValues) {
     qrv.world().scenario.put("weather_station.garbage", 1);
-    State.CurrentTime = 1000;
     const uint64_t start = qrv.world().clock.now();
     PollWeatherStation();
     EXPECT_LT(qrv.world().clock.now() - start, 10 * sim::NS_PER_S);

@@ -107,3 +107,37 @@ TEST_F(ScheduleTest, SlaveRunsWhatTheMasterHandsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The noise diodes 3 % hotter than calibrated and drifting by 0.5 % an hour; tippings every
+// 15 minutes of a run follow them (shortened to three tippings, 30 minutes; the drift during
+// one tipping, 0.1 K, is within the tolerance derived in the sky tipping tests).
+class TippingEveryQuarterHour : public proctest::ProcedureTest {
+  protected:
+    TippingEveryQuarterHour()
+        : ProcedureTest(proctest::ClearSky(R"(, "tn_drift_per_hour": 0.005)")) {}
+};
+
+TEST_F(TippingEveryQuarterHour, FollowsTheDriftingNoiseDiodes) {
+    Start();
+    for (int c = 0; c < 7; ++c)
+        Calibration.Tn[c] = float(True(1, "Tn", c) / 1.03);
+    Mdf.SkyTipEnabled = 1;
+    Mdf.SkyTipReference = 1;
+    Mdf.SkyTipStartMode = 1;
+    Mdf.SkyTipPeriode = 900;
+    sim::Radiometer& r = world().board().radiometer();
+    for (int i = 0; i < 3; ++i) {
+        State.CurrentTime = NowSeconds();
+        CalibrationScheduler();
+        ASSERT_EQ(CalActivity.SkyTipResult, TIP_SUCCESS) << i;
+        const uint64_t now = world().clock.now();
+        for (int c = 0; c < 7; ++c)
+            EXPECT_NEAR(Calibration.Tn[c], r.noiseDiodeTemperature(1, c, now), 0.25)
+                << i << " " << c;
+        world().clock.advance(uint64_t(900 - 80) * sim::NS_PER_S);
+    }
+}
+
+} // namespace

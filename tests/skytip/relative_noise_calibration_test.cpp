@@ -1,6 +1,8 @@
 // The noise-diode and relative calibrations on the simulated instrument: what they recover,
 // which receivers they touch, and their integration counts.
 #include "acq/integration.h"
+#include "datafiles/storage.h"
+#include "devices/rtc.h"
 #include "tests/skytip/procedure_test_support.h"
 #include <cmath>
 #include <cstring>
@@ -29,7 +31,8 @@ class RelativeCalibrationTest : public proctest::ProcedureTest {
 };
 
 // The gain swings by +-1 % over a day (a 24 h sine, steepest at the start); the test runs the
-// two hours of its steepest part, where two calibrations 5 minutes apart see the largest change.
+// first hour, the steepest part, where two calibrations 5 minutes apart see the largest change
+// of the day (shortened from the whole day).
 class GainDriftTest : public RelativeCalibrationTest {
   protected:
     GainDriftTest()
@@ -41,15 +44,23 @@ class GainDriftTest : public RelativeCalibrationTest {
 
 TEST_F(GainDriftTest, RelativeCalibrationEveryFiveMinutesHoldsTheBrightnessTemperatures) {
     Start();
+    Mdf.RelCalEnabled = 1;
+    Mdf.RelCalPeriod = 300; // counted from the start of the run
     double worst = 0.0;
-    for (int i = 0; i < 24; ++i) {
-        RunRelativeCalibration();
-        Wait(300.0 - 15.0);
-        worst = std::max(worst, WorstError()); // just before the next calibration
+    int32_t calibrations = 0;
+    const uint64_t end = world().clock.now() + 3600 * sim::NS_PER_S;
+    while (world().clock.now() < end) {
+        State.CurrentTime = NowSeconds();
+        CalibrationScheduler();
+        calibrations += RunControl.RelCalDone;
+        RunControl.RelCalDone = 0;
+        Wait(60.0);
+        worst = std::max(worst, WorstError()); // the last of these just before a calibration
     }
+    EXPECT_GE(calibrations, 12);
     EXPECT_LT(worst, 0.3);
-    // Without calibrations the same two hours leave far more.
-    Wait(2 * 3600.0);
+    // Without calibrations an hour of the same drift leaves far more.
+    Wait(3600.0);
     EXPECT_GT(WorstError(), 1.0);
 }
 
@@ -59,10 +70,12 @@ TEST_F(RelativeCalibrationTest, GainFromTheKnownTsysAndTheModesAround) {
     for (int c = 0; c < 7; ++c)
         Calibration.Gain[c] *= 1.04f;
     State.OperatingMode = MODE_RUNNING;
+    DataFiles.HkdMask = 1; // housekeeping records with every integration
     proctest::MirrorWatch watch(world());
     const int32_t before = CalProc.CalibrationIntegrations;
     RunRelativeCalibration();
     EXPECT_EQ(CalProc.CalibrationIntegrations - before, 10);
+    EXPECT_NE(RunControl.NewRecordsMask & RECORD_HOUSEKEEPING, 0);
     for (int c = 0; c < 7; ++c)
         EXPECT_NEAR(Calibration.Gain[c], True(1, "Gain", c), 2e-4 * True(1, "Gain", c)) << c;
     EXPECT_EQ(State.OperatingMode, MODE_RUNNING);

@@ -1,7 +1,11 @@
 // A new program through the upload commands: it takes the program's name only when its signature
 // verifies with the installation's key; otherwise the programs stay as they were.
+#include "app/command_line.h"
+#include "app/run_program.h"
 #include "core/platform/platform.h"
+#include "host/program_signing.h"
 #include "platform/platform_setup.h"
+#include "platform/program_signature.h"
 #include "tests/transfer/test_signing.h"
 #include "tests/transfer/transfer_support.h"
 #include <gtest/gtest.h>
@@ -94,6 +98,65 @@ TEST_F(ProgramUploadTest, AProgramChangedOnDiskAfterItsUploadNoLongerVerifies) {
     char reason[80];
     EXPECT_EQ(VerifyProgramFile(PROGRAM_PATH, reason, sizeof reason), 0);
     EXPECT_STREQ(reason, "signature does not match");
+}
+
+} // namespace
+
+namespace {
+
+// The signing tool's library and the instrument's check read the trailer each on their own.
+TEST(ProgramSignatures, WhatTheHostSignsTheInstrumentVerifiesAndBothRefuseTheSameFaults) {
+    test::SimInstrument qrv;
+    const qrvhost::SigningKey key = qrvhost::GenerateSigningKey();
+    ASSERT_TRUE(platform::InstallVerificationKey(qrvhost::VerificationKeyText(key)));
+    EXPECT_EQ(qrv.readFile("QRV/QRV.KEY"), qrvhost::VerificationKeyText(key));
+    EXPECT_FALSE(platform::InstallVerificationKey("0123"));
+
+    const std::string text = Pattern(5000, 9);
+    const std::vector<uint8_t> program(text.begin(), text.end());
+    std::vector<uint8_t> signedProgram = qrvhost::SignProgram(key, program);
+    ASSERT_EQ(signedProgram.size(), program.size() + 80);
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        qrv.writeFile("QRV/QRV.EXE", std::string(bytes.begin(), bytes.end()));
+    };
+    write(signedProgram);
+    EXPECT_TRUE(platform::CheckProgramFile(PROGRAM_PATH).verified);
+    EXPECT_EQ(qrvhost::CheckSignedProgram(key.publicKey, signedProgram), "");
+
+    const qrvhost::SigningKey other = qrvhost::ParseSigningKey(std::string(64, 'a'));
+    EXPECT_EQ(qrvhost::CheckSignedProgram(other.publicKey, signedProgram),
+              "signed with another key");
+    signedProgram[10] ^= 1;
+    write(signedProgram);
+    EXPECT_EQ(platform::CheckProgramFile(PROGRAM_PATH).reason, "signature does not match");
+    EXPECT_EQ(qrvhost::CheckSignedProgram(key.publicKey, signedProgram),
+              "signature does not match");
+    write(program);
+    EXPECT_EQ(platform::CheckProgramFile(PROGRAM_PATH).reason, "not signed");
+    EXPECT_EQ(qrvhost::CheckSignedProgram(key.publicKey, program), "not signed");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramSignatures, TheDemoInstallationTakesTheKeyGivenOnTheCommandLine) {
+    const qrvhost::SigningKey key = qrvhost::GenerateSigningKey();
+    for (const std::string& given : {std::string("not a key"), std::string(63, '1')}) {
+        test::SimInstrument qrv;
+        CommandLine cl;
+        cl.seedType = 3;
+        cl.programKey = given;
+        EXPECT_EQ(SeedDemoInstallation(cl), 1) << given;
+        EXPECT_FALSE(qrv.exists("QRV/QRV.KEY"));
+        EXPECT_FALSE(qrv.exists("QRV/RAD.ID")); // nothing written
+    }
+    test::SimInstrument qrv;
+    CommandLine cl;
+    cl.seedType = 3;
+    cl.programKey = qrvhost::VerificationKeyText(key).substr(0, 64);
+    ASSERT_EQ(SeedDemoInstallation(cl), 0);
+    EXPECT_EQ(qrv.readFile("QRV/QRV.KEY"), qrvhost::VerificationKeyText(key));
 }
 
 } // namespace

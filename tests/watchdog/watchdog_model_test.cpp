@@ -71,19 +71,21 @@ TEST_F(WatchdogProgramTest, AProgramThatPollsIsNeverReset) {
     EXPECT_GT(sim.world().watchdog().restarts(), 0u);
 }
 
-// A hook of the test hangs the main loop 3 s after start-up: time goes on, nothing polls the host.
-// The watchdog resets the computer, the program starts again and arms it anew.
+// A hook of the test hangs the main loop at 8 s: time goes on, nothing polls the host. The
+// watchdog resets the computer, the program starts again and arms it anew.
 TEST_F(WatchdogProgramTest, AProgramThatStopsPollingIsResetAndStartsAgain) {
     sim::World& world = sim.world();
     bool hung = false;
     uint64_t hungAt = 0;
     world.clock.addServiceHook([&] {
-        if (hung || sim.startUpEnd() == 0 || world.clock.now() < sim.startUpEnd() + 3 * S) return;
+        // The program stops polling once the watchdog is armed (after the start-up moves).
+        if (hung || world.watchdog().armings() == 0 || world.clock.now() < 8 * S) return;
         hung = true;
         hungAt = world.clock.now();
         for (int ms = 0; ms < 60000 && !world.resetRequested(); ++ms)
             world.clock.advance(sim::NS_PER_MS);
     });
+    // Long after the restart: start-up probes the absent peripherals for some seconds.
     sim.keyAt(60 * S, 'q');
     EXPECT_EQ(EXIT_BY_KEY, sim.runMain());
     EXPECT_TRUE(hung);

@@ -1,6 +1,7 @@
-"""Program replacement end to end: qrvctl uploads signed and unsigned programs to the instrument
-program on the simulator and restarts it; only a program signed with the installation's key
-runs, and the host link stays on its port across every restart."""
+"""File commands and program replacement end to end: qrvctl uploads files, deletes them and sets
+the role; it uploads signed and unsigned programs to the instrument program on the simulator and
+restarts it; only a program signed with the installation's key runs, and the host link stays on
+its port across every restart."""
 
 import argparse
 import os
@@ -68,9 +69,13 @@ class ProgramUpdate(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.qrv.root, *parts)
 
-    def restart_and_wait(self):
-        """J4, then the instrument's console again and an answer to B2 on the same port."""
-        self.qrvctl("reset")
+    def restart_and_wait(self, by_watchdog=False):
+        """J4 (or the watchdog), then the instrument's console again and an answer to B2 on the
+        same port."""
+        if by_watchdog:
+            self.assertEqual(self.qrv.control("watchdog-expire"), "ok")
+        else:
+            self.qrvctl("reset")
         self.qrv.wait_control_closed()
         self.qrv.reconnect_control()
         deadline = time.monotonic() + 120
@@ -83,6 +88,27 @@ class ProgramUpdate(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "no start-up after the reset")
             time.sleep(0.1)
         self.qrvctl("status")
+
+    def test_0_files_go_up_whole_and_are_deleted_by_name(self):
+        for size in (0, 1, 199, 200, 201, 20000):
+            with self.subTest(size=size):
+                local = os.path.join(self.work, "UP.DAT")
+                content = bytes((i * 7 + size) & 0xFF for i in range(size))
+                with open(local, "wb") as f:
+                    f.write(content)
+                self.qrvctl("upload-file", local, "--to", "UP%d.DAT" % size)
+                with open(self.path("QRV", "QRVDATA", "UP%d.DAT" % size), "rb") as f:
+                    self.assertEqual(f.read(), content)
+        self.qrvctl("upload-file", local, "--dir", "1", "--to", "qrv.cfg", expect=0)
+        self.qrvctl("delete", "up0.dat", "UP1.DAT")
+        self.assertFalse(os.path.exists(self.path("QRV", "QRVDATA", "UP0.DAT")))
+        self.assertFalse(os.path.exists(self.path("QRV", "QRVDATA", "UP1.DAT")))
+        self.assertTrue(os.path.exists(self.path("QRV", "QRVDATA", "UP199.DAT")))
+        self.assertIn("not listed", self.qrvctl("delete", "NOSUCH.DAT", expect=1))
+        self.qrvctl("role", "slave", "--slave-present")
+        self.assertIn("Hirarchy: Slave / Slave Present", self.qrv.screen_row(12))
+        self.qrvctl("role", "master")
+        self.assertIn("Hirarchy: Master / No Slave", self.qrv.screen_row(12))
 
     def test_1_refused_programs_are_never_installed(self):
         unsigned = self.program
@@ -103,10 +129,11 @@ class ProgramUpdate(unittest.TestCase):
             self.assertEqual(f.read(), "uploaded program ran\n")
         self.qrv.reconnect_control()
         self.assertIn("QRV.EXE (uploaded, signature verified)", self.qrv.screen_row(16))
-        # J4 again takes the same path.
-        os.remove(self.path("MARK.TXT"))
-        self.restart_and_wait()
-        self.assertTrue(os.path.exists(self.path("MARK.TXT")))
+        # J4 again, and the watchdog, take the same path.
+        for by_watchdog in (False, True):
+            os.remove(self.path("MARK.TXT"))
+            self.restart_and_wait(by_watchdog)
+            self.assertTrue(os.path.exists(self.path("MARK.TXT")))
 
     def test_3_a_program_altered_on_disk_or_unsigned_is_not_run(self):
         with open(self.path("QRV", "QRV.EXE"), "rb") as f:
