@@ -29,6 +29,12 @@ struct LinkTimeouts {
 
 enum class CableMode { SixWire, TwoWire };
 
+// Frames refused on the way, each of which was then sent again.
+struct LinkCounts {
+    uint64_t refusedByInstrument = 0; // frames of the host
+    uint64_t refusedByHost = 0;       // frames (or, two-wire, chunks) of the instrument
+};
+
 class FrameLink {
   public:
     explicit FrameLink(SerialTransport& port, LinkTimeouts timeouts = {})
@@ -48,6 +54,7 @@ class FrameLink {
 
     SerialTransport& port() { return port_; }
     const LinkTimeouts& timeouts() const { return timeouts_; }
+    const LinkCounts& counts() const { return counts_; }
 
   protected:
     SteadyClock::time_point after(std::chrono::milliseconds d) const {
@@ -56,6 +63,7 @@ class FrameLink {
 
     SerialTransport& port_;
     LinkTimeouts timeouts_;
+    LinkCounts counts_;
 };
 
 std::unique_ptr<FrameLink> MakeFrameLink(CableMode mode, SerialTransport& port,

@@ -11,6 +11,7 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: qrvctl --link URL [--cable six|two] [--baud RATE] [--timeout SECONDS] [--json]\n"
+           "              [--link-stats]\n"
            "              COMMAND [ARGUMENTS]\n"
            "  URL: rfc2217://HOST:PORT, tty:/dev/NAME, pty:/dev/pts/N or a device path\n"
            "  --baud: the link's current rate (default 115200)\n"
@@ -58,6 +59,8 @@ std::string ParseOptions(int argc, char** argv, QrvctlOptions* options,
             options->timeouts.reply = ms;
         } else if (arg == "--json") {
             options->json = true;
+        } else if (arg == "--link-stats") {
+            options->linkStats = true;
         } else if (arg == "--help" || arg == "-h") {
             *help = true;
         } else {
@@ -105,6 +108,15 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> arguments(rest.begin() + long(words), rest.end());
     QrvctlSession session(options, std::cout);
+    struct StatsAtExit {
+        const QrvctlSession& session;
+        ~StatsAtExit() {
+            if (!session.options().linkStats) return;
+            const LinkCounts c = session.linkCounts();
+            std::cerr << "link: " << c.refusedByInstrument << " frames refused by the instrument, "
+                      << c.refusedByHost << " by qrvctl\n";
+        }
+    } stats{session};
     try {
         return command->run(session, arguments);
     } catch (const UsageError& e) {

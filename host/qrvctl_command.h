@@ -20,6 +20,7 @@ struct QrvctlOptions {
     int baudRate = 115200;
     LinkTimeouts timeouts;
     bool json = false;
+    bool linkStats = false; // frames refused on the link, on standard error at the end
 };
 
 // The link to the instrument, opened when a command first needs it.
@@ -33,6 +34,8 @@ class QrvctlSession {
     // Closes the link; the next client() opens it afresh (after the instrument restarted).
     void disconnect();
     const QrvctlOptions& options() const { return options_; }
+    // What the link counted since it was opened (nothing when it never was).
+    LinkCounts linkCounts() const { return link_ ? link_->counts() : LinkCounts{}; }
     std::ostream& out() { return out_; }
 
   private:

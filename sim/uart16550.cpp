@@ -218,6 +218,7 @@ bool Uart16550::corrupt(uint8_t* byte) {
     if (p <= 0.0) return false;
     if (std::uniform_real_distribution<double>(0.0, 1.0)(random_) >= p) return false;
     *byte ^= uint8_t(1u << std::uniform_int_distribution<int>(0, 7)(random_));
+    ++damaged_;
     return true;
 }
 

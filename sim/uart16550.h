@@ -84,6 +84,8 @@ class Uart16550 : public PortDevice {
     uint64_t bytesSent() const { return bytesSent_; }
     uint64_t bytesReceived() const { return bytesReceived_; }
     uint64_t rxOverruns() const { return rxOverruns_; }
+    // Bytes the line errors damaged, in either direction.
+    uint64_t damagedBytes() const { return damaged_; }
     uint64_t txOverruns() const { return txOverruns_; }
     // Accesses the model does not decode (writes to the status registers), first few kept.
     const std::vector<std::string>& unhandledLog() const { return unhandledLog_; }
@@ -158,6 +160,7 @@ class Uart16550 : public PortDevice {
     std::mt19937_64 random_;
 
     uint64_t bytesSent_ = 0, bytesReceived_ = 0, rxOverruns_ = 0, txOverruns_ = 0;
+    uint64_t damaged_ = 0;
     uint64_t unhandled_ = 0;
     std::vector<std::string> unhandledLog_;
 };

@@ -51,6 +51,8 @@ World::World(Scenario s) : scenario(std::move(s)) {
     else
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
+    scenario.addLive("host_link.damaged_bytes",
+                     [this] { return std::to_string(uart(1).damagedBytes()); });
     azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
     board_.setPointingSources(azimuth_.get(), &rtc);
     serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);

@@ -1,5 +1,6 @@
 #include "host/poll_message.h"
 #include "host/byte_reader.h"
+#include "host/latin1_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ std::string Text(ByteReader& r, const char* field) {
     for (;;) {
         const uint8_t c = r.u8(field);
         if (c == 0) return s;
-        s.push_back(char(c));
+        AppendLatin1(&s, c);
     }
 }
 

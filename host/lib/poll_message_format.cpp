@@ -1,5 +1,6 @@
 // The decoded poll message as JSON and as readable text.
 #include "host/instrument_time.h"
+#include "host/latin1_text.h"
 #include "host/poll_message.h"
 
 #include <cstdio>
@@ -8,6 +9,13 @@
 namespace qrvhost {
 
 namespace {
+
+// The satellite's source letter as text (any byte the instrument sent).
+std::string SourceText(int source) {
+    std::string text;
+    AppendLatin1(&text, uint8_t(source));
+    return text;
+}
 
 using Json = nlohmann::ordered_json;
 
@@ -214,7 +222,7 @@ nlohmann::ordered_json PollMessageToJson(const PollMessage& m) {
     if (m.continuousScan) j["continuousScan"] = ToJson(*m.continuousScan);
     if (m.azimuthSweep) j["azimuthSweep"] = ToJson(*m.azimuthSweep);
     if (const auto& s = m.satellite)
-        j["satellite"] = {{"source", std::string(1, char(s->source))},
+        j["satellite"] = {{"source", SourceText(s->source)},
                           {"satellite", s->satellite},
                           {"elevation", s->elevation},
                           {"azimuth", s->azimuth}};

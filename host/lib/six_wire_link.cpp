@@ -82,6 +82,7 @@ void SixWireLink::sendFrame(std::span<const uint8_t> data) {
                 },
                 after(timeouts_.step), "the instrument gave no verdict on the frame");
             if (port_.lines().dsr) {
+                ++counts_.refusedByInstrument;
                 port_.setDtr(true);
                 waitDsr(false, timeouts_.step, "the instrument did not end its refusal");
                 port_.setDtr(false);
@@ -152,6 +153,7 @@ Bytes SixWireLink::receiveFrame(std::chrono::milliseconds firstByte) {
                 waitDsrChange(confirmed, timeouts_.step, "the instrument did not end the frame");
                 return *data;
             }
+            ++counts_.refusedByHost;
             port_.setDtr(true);
             waitDsrChange(verdict, timeouts_.step, "the instrument did not see the refusal");
             const ModemLines confirmed = port_.lines();

@@ -1,6 +1,7 @@
 #include "host/status_block.h"
 #include "host/byte_reader.h"
 #include "host/instrument_time.h"
+#include "host/latin1_text.h"
 
 #include <cstdio>
 
@@ -17,18 +18,12 @@ std::vector<double> ScaledList(ByteReader& r, const char* countField, const char
     return values;
 }
 
-// The instrument's texts are 8-bit; taken as Latin-1 they are always valid UTF-8 here. The
-// text ends at its first NUL.
+// The text of the bytes up to their first NUL.
 std::string Latin1ToUtf8(std::span<const uint8_t> bytes) {
     std::string text;
     for (uint8_t b : bytes) {
         if (b == 0) break;
-        if (b < 0x80) {
-            text += char(b);
-        } else {
-            text += char(0xC0 | (b >> 6));
-            text += char(0x80 | (b & 0x3F));
-        }
+        AppendLatin1(&text, b);
     }
     return text;
 }

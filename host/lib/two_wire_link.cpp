@@ -42,6 +42,7 @@ void TwoWireLink::sendFrame(std::span<const uint8_t> data) {
             } else if (*answer == ANSWER_COMPLETE && last) {
                 return;
             } else if (*answer == ANSWER_DAMAGED && last) {
+                ++counts_.refusedByInstrument;
                 damaged = true;
             } else {
                 // 150 or 130 damaged: whether the frame was taken cannot be told, and sending
@@ -94,6 +95,7 @@ Bytes TwoWireLink::receiveFrame(std::chrono::milliseconds firstByte) {
                 answer(ANSWER_COMPLETE);
                 return *data;
             }
+            ++counts_.refusedByHost;
             if (++repeats >= timeouts_.attempts)
                 throw LinkError("the instrument's frame arrived damaged " +
                                 std::to_string(repeats) + " times");

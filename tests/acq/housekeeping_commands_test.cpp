@@ -106,6 +106,7 @@ TEST_F(HousekeepingCommands, D4AndD2ReportTheSensorsReadAfresh) {
 
 TEST_F(HousekeepingCommands, M2SendsTheTimeTheHousekeepingBlocksAndTheInfraredReadings) {
     State.CurrentTime = 819267300;
+    State.FreeDiskSpace = 654321;
     State.IrrInstalled = 1;
     State.IrrCount = 2;
     HwConfig.SecondIrr = 1;
@@ -122,8 +123,9 @@ TEST_F(HousekeepingCommands, M2SendsTheTimeTheHousekeepingBlocksAndTheInfraredRe
     EXPECT_EQ(r.u8(), 0x02) << "only the meteorological values are new, no rain";
     EXPECT_EQ(r.i16(), 28825);
     EXPECT_EQ(r.u16(), 50100);
-    r.at += 3 * 2 + 4; // humidity mean, wind speed and direction, free disk space
-    r.at += 3 * 2;     // the three angles
+    r.at += 3 * 2; // humidity mean, wind speed and direction
+    EXPECT_EQ(r.i32(), 654321) << "free disk space, KB";
+    r.at += 3 * 2; // the three angles
     EXPECT_EQ(r.u8(), 2);
     EXPECT_NEAR(r.i16(), -2000, 2);
     EXPECT_NEAR(r.i16(), -3000, 2);

@@ -71,7 +71,8 @@ TEST_F(StartUpCalibrationTest, ChannelRateLineShowsBothReceivers) {
     ExpectText(55, 6, "7", GREEN);
     ExpectText(58, 6, "Chan. Int./Sec: ", WHITE);
     ExpectText(74, 6, std::to_string(Integration.ChannelRate * 10), GREEN);
-    EXPECT_GT(Integration.ChannelRate, 20);
+    // One second of conversions at the default conversion time, 20 per sweep of 14 channels.
+    EXPECT_EQ(Integration.ChannelRate, 50);
 }
 
 class DeadReceiverOneTest : public StartUpCalibrationTest {
@@ -89,7 +90,7 @@ TEST_F(DeadReceiverOneTest, ReceiverWhoseDetectorDoesNotAnswerIsSwitchedOff) {
     for (int s = 0; s < 14; ++s)
         EXPECT_EQ(Calibration.ChannelCalibrated[s], s < 7 ? 0 : 1) << s;
     // Seven channels at 30 % overhead: ten conversions per sweep.
-    EXPECT_GT(Integration.ChannelRate, 60);
+    EXPECT_EQ(Integration.ChannelRate, 100);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "datafiles/data_files.h"
 #include "datafiles/storage.h"
 #include "host/data_file_reader.h"
+#include "tests/support/reply_fields.h"
 #include "tests/support/sim_instrument.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -21,16 +22,8 @@ inline std::span<const uint8_t> Span(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-inline int32_t Int32At(const std::string& s, size_t at) {
-    return int32_t(uint32_t(uint8_t(s.at(at))) | uint32_t(uint8_t(s.at(at + 1))) << 8 |
-                   uint32_t(uint8_t(s.at(at + 2))) << 16 | uint32_t(uint8_t(s.at(at + 3))) << 24);
-}
-inline float FloatAt(const std::string& s, size_t at) {
-    const int32_t bits = Int32At(s, at);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
+using test::FloatAt;
+using test::Int32At;
 
 struct DataFileBench {
     test::SimInstrument qrv;

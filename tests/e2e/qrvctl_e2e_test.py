@@ -4,6 +4,7 @@ the pseudo-terminal the simulator offers for the two-wire cable (the local seria
 import argparse
 import datetime
 import json
+import re
 import subprocess
 import sys
 import time
@@ -26,14 +27,14 @@ class QrvctlAgainstInstrument(unittest.TestCase):
         if status != 0:
             raise AssertionError("qrv ended with status %s" % status)
 
-    def qrvctl(self, *args, expect=0, timeout="60"):
+    def qrvctl(self, *args, expect=0, timeout="60", stderr=False):
         # The instrument may still be starting up: a generous time-out for the first command.
         command = [ARGS.qrvctl, "--link", self.qrv.host_link, "--cable", ARGS.cable,
                    "--timeout", timeout] + list(args)
         result = subprocess.run(command, capture_output=True, text=True, timeout=180)
         self.assertEqual(result.returncode, expect,
                          "qrvctl %s: %s%s" % (" ".join(args), result.stdout, result.stderr))
-        return result.stdout
+        return (result.stdout, result.stderr) if stderr else result.stdout
 
     def assertTimeNow(self, value, before, after):
         # The clock, read through the control channel around the exchange; the instrument's
@@ -113,29 +114,42 @@ class QrvctlAgainstInstrument(unittest.TestCase):
             self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
             return
         self.qrvctl("baud", "57600")
-        self.assertEqual(len(self.qrvctl("--baud", "57600", "raw", "A", "3").split()), 4)
-        # At the old rate the bytes no longer pass.
-        self.qrvctl("--baud", "115200", "raw", "A", "3", expect=1, timeout="5")
-        # Back on the handshake lines alone.
-        self.qrvctl("--baud", "57600", "baud", "115200", "--lines")
+        try:
+            self.assertEqual(len(self.qrvctl("--baud", "57600", "raw", "A", "3").split()), 4)
+            # At the old rate the bytes no longer pass.
+            self.qrvctl("--baud", "115200", "raw", "A", "3", expect=1, timeout="5")
+        finally:
+            # Back on the handshake lines alone, so that no later test finds the rate changed.
+            self.qrvctl("--baud", "57600", "baud", "115200", "--lines")
         self.assertEqual(len(self.qrvctl("raw", "A", "3").split()), 4)
 
     def test_6_damaged_bytes(self):
         """Bytes damaged on the line: the checksums catch them and the frames are repeated."""
         if ARGS.cable == "two":
             self.skipTest("a damaged answer byte of the two-wire link cannot be recovered")
+        damaged_before = int(self.qrv.control("get host_link.damaged_bytes").split()[1])
         self.assertTrue(self.qrv.control("set faults.line_errors 0.02").startswith("ok"))
+        refused = 0
         try:
             for _ in range(30):
                 before = self.qrv.instrument_time()
-                reply = json.loads(self.qrvctl("time", "--json"))
+                out, err = self.qrvctl("time", "--json", "--link-stats", stderr=True)
+                reply = json.loads(out)
                 after = self.qrv.instrument_time()
                 # Repeated frames keep the instrument in its link code for a while, and its
                 # time trails its clock further.
                 self.assertGreaterEqual(reply["CurrentTime"], before - 30)
                 self.assertLessEqual(reply["CurrentTime"], after + 1)
+                stats = re.search(r"link: (\d+) frames refused by the instrument, (\d+) by qrvctl",
+                                  err)
+                self.assertIsNotNone(stats, err)
+                refused += int(stats.group(1)) + int(stats.group(2))
         finally:
             self.qrv.control("set faults.line_errors 0")
+        damaged = int(self.qrv.control("get host_link.damaged_bytes").split()[1]) - damaged_before
+        # Bytes were damaged, and the frames they hit were refused and sent again.
+        self.assertGreater(damaged, 0)
+        self.assertGreater(refused, 0)
 
     def test_7_gps(self):
         """A receiver attached while the instrument runs: CA finds the position and satellites

@@ -8,6 +8,7 @@
 #include "hostlink/host_poll.h"
 #include "hostlink/serial_port.h"
 #include "tests/support/hostlink_peer.h"
+#include "tests/support/reply_fields.h"
 #include "tests/support/sim_instrument.h"
 #include <string>
 
@@ -66,34 +67,8 @@ inline test::Bytes Command(char letter, char sub, const test::Bytes& parameters 
     return data;
 }
 
-inline int32_t Int32At(const test::Bytes& b, size_t at) {
-    return int32_t(uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
-                   uint32_t(b.at(at + 3)) << 24);
-}
-
-// Reads a reply's little-endian fields in order.
-struct ReplyReader {
-    const test::Bytes& b;
-    size_t at = 0;
-    int u8() { return b.at(at++); }
-    int i16() { return int16_t(u16()); }
-    int u16() {
-        const int v = uint16_t(b.at(at) | b.at(at + 1) << 8);
-        at += 2;
-        return v;
-    }
-    int32_t i32() {
-        const int32_t v = Int32At(b, at);
-        at += 4;
-        return v;
-    }
-    float f32() {
-        const int32_t bits = i32();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    bool done() const { return at == b.size(); }
-};
+using test::Int16At;
+using test::Int32At;
+using test::ReplyReader;
 
 } // namespace hostlink_test

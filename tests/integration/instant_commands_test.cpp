@@ -14,16 +14,8 @@ using hostlink_test::LinkBench;
 using test::Bytes;
 using test::Cable;
 
-int Int16At(const Bytes& b, size_t at) {
-    return int16_t(uint16_t(b.at(at) | b.at(at + 1) << 8));
-}
-
-float FloatAt(const Bytes& b, size_t at) {
-    const int32_t bits = hostlink_test::Int32At(b, at);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using test::FloatAt;
+using test::Int16At;
 
 class InstantCommandTest : public ::testing::Test {
   protected:

@@ -56,12 +56,8 @@ struct PollBench : LinkBench {
     qrvhost::PollContext context;
 };
 
-int Int16At(const Bytes& b, size_t at) {
-    return int16_t(b.at(at) | b.at(at + 1) << 8);
-}
-int Uint16At(const Bytes& b, size_t at) {
-    return b.at(at) | b.at(at + 1) << 8;
-}
+using test::Int16At;
+using test::Uint16At;
 
 TEST(PollMessage, WhileTheElevationMovesAPollIsFiveBytes) {
     PollBench bench;
