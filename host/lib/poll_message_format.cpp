@@ -288,6 +288,26 @@ std::string FormatPollMessage(const PollMessage& m) {
         out << "\n";
     }
     if (m.housekeeping) out << "Housekeeping record at " << When(m.housekeeping->time) << "\n";
+    if (const auto& b = m.boundaryLayer)
+        out << "Boundary-layer scan at " << When(b->time) << ", flags 0x" << std::hex << b->flags
+            << std::dec << ", " << b->channels.size() << " channels\n";
+    // Scan summaries: start, stop and step of elevation and azimuth (continuous scan), or the
+    // elevation and the azimuth's start, stop and step (azimuth sweep).
+    const auto summary = [&out](const char* what, const ScanSummaryBlock& s) {
+        out << what << " around " << When(s.midTime) << ":";
+        for (double a : s.angles)
+            out << " " << a;
+        if (s.positions) out << ", " << *s.positions << " positions";
+        out << "\n";
+    };
+    if (m.continuousScan) summary("Continuous scan", *m.continuousScan);
+    if (m.azimuthSweep) summary("Azimuth sweep", *m.azimuthSweep);
+    if (const auto& s = m.satellite)
+        out << "Tracking satellite " << s->satellite << " (list from "
+            << (s->source == 'G'   ? "GPS"
+                : s->source == 'R' ? "trigger"
+                                   : "-")
+            << ") at elevation " << s->elevation << ", azimuth " << s->azimuth << "\n";
     if (m.detectorVoltages)
         out << "Detector voltages at " << When(m.detectorVoltages->time) << "\n";
     return out.str();

@@ -290,3 +290,30 @@ TEST(SatelliteTracking, ThePeriodsListFromTheReceiverIsVisitedSatelliteBySatelli
 }
 
 } // namespace
+
+namespace {
+
+// An object number the astronomy does not know points at (0, 0) and the definition ends at its
+// stop time; a star that never rises holds a sun-started definition in mode 14 only until its
+// stop time.
+TEST(AstroTracking, UnknownObjectsAndObjectsThatNeverRiseEndAtTheStopTime) {
+    {
+        RunBench bench;
+        RunToTheEnd(bench, Definition(R"("ScanMode": 3, "AstroObject": 10, "Duration": 100)"));
+        EXPECT_GT(Elevations(bench).size(), 50u);
+    }
+    {
+        RunBench bench(R"({"peripherals": {"gps": 1}})");
+        int waiting = 0;
+        bench.onPoll = [&](const Received&) {
+            if (State.OperatingMode == MODE_WAIT_FOR_OBJECT) ++waiting;
+        };
+        RunToTheEnd(bench, Definition(R"("ScanMode": 3, "AstroObject": 9, "FixedStarRa": 10.0,
+            "FixedStarDec": -85.0, "AstroStartBySun": 1, "AstroLowestStart": 10.0,
+            "Duration": 100)"));
+        EXPECT_GT(waiting, 50);
+        EXPECT_TRUE(Elevations(bench).empty());
+    }
+}
+
+} // namespace
