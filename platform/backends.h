@@ -1,6 +1,7 @@
 // The two ways the port and delay operations reach an instrument.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace platform {
@@ -19,5 +20,7 @@ int32_t DirectTimeOfDayHundredths();
 
 // Throws SystemReset or TerminateRequest when one is pending.
 void CheckInterruptions();
+// Set by a termination signal; CheckInterruptions clears it as it throws.
+extern volatile std::sig_atomic_t terminateRequested;
 
 } // namespace platform

@@ -9,8 +9,9 @@ namespace platform {
 
 namespace {
 Options options;
-volatile std::sig_atomic_t terminateRequested = 0;
 } // namespace
+
+volatile std::sig_atomic_t terminateRequested = 0;
 
 void Configure(const Options& o) {
     options = o;

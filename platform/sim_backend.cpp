@@ -8,7 +8,13 @@ namespace platform {
 
 namespace {
 sim::World* world = nullptr;
+
+// The same check as CheckInterruptions after every access, without a call while nothing is
+// pending.
+inline void CheckPending() {
+    if (terminateRequested || world->resetRequested()) CheckInterruptions();
 }
+} // namespace
 
 void AttachWorld(sim::World* w) {
     world = w;
@@ -19,20 +25,20 @@ sim::World* AttachedWorld() {
 
 uint8_t SimPortIn(uint16_t port) {
     const uint8_t value = world->bus.in(port);
-    CheckInterruptions();
+    CheckPending();
     return value;
 }
 
 void SimPortOut(uint16_t port, uint8_t value) {
     world->bus.out(port, value);
-    CheckInterruptions();
+    CheckPending();
 }
 
 void SimDelayMs(int n) {
     // In steps of a millisecond, so that the world's endpoints stay served during long delays.
     for (int i = 0; i < n; ++i) {
         world->clock.advance(sim::NS_PER_MS);
-        CheckInterruptions();
+        CheckPending();
     }
 }
 

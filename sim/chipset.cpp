@@ -1,5 +1,6 @@
 #include "sim/chipset.h"
 #include "sim/acq_board.h"
+#include "sim/watchdog.h"
 
 namespace sim {
 
@@ -42,6 +43,7 @@ void Chipset::write(uint16_t port, uint8_t value) {
                                    "(register 0x39 bits 0, 1 set)");
         }
     }
+    if (watchdog_) watchdog_->registerWritten(index_, value);
     for (const WriteObserver& observer : observers_)
         observer(index_, value);
 }
