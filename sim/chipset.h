@@ -45,6 +45,8 @@ class Chipset : public PortDevice {
 
   private:
     bool boardPinsAreGpio() const;
+    void writeData(uint8_t value);
+    [[gnu::noinline]] void pinsNotGpio();
 
     AcqBoard& board_;
     std::array<uint8_t, 256> registers_{};
