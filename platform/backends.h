@@ -6,8 +6,7 @@
 
 namespace platform {
 
-uint8_t SimPortIn(uint16_t port);
-void SimPortOut(uint16_t port, uint8_t value);
+// SimPortIn and SimPortOut: platform/sim_port_path.h.
 void SimDelayMs(int n);
 int32_t SimTimeOfDayHundredths();
 

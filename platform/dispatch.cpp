@@ -2,6 +2,7 @@
 #include "core/platform/platform.h"
 #include "platform/backends.h"
 #include "platform/platform_setup.h"
+#include "platform/sim_port_path.h"
 #include "sim/world.h"
 #include <csignal>
 
