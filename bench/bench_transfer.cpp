@@ -89,10 +89,11 @@ struct Host {
     std::unique_ptr<FrameLink> link;
     std::unique_ptr<InstrumentClient> client;
 
-    Host(const std::string& url, CableMode mode) {
+    Host(const std::string& url, CableMode mode,
+         std::chrono::seconds wait = std::chrono::seconds(60)) {
         port = OpenTransport(url, 115200);
         LinkTimeouts timeouts;
-        timeouts.serve = timeouts.reply = std::chrono::seconds(60);
+        timeouts.serve = timeouts.reply = wait;
         link = MakeFrameLink(mode, *port, timeouts);
         client = std::make_unique<InstrumentClient>(*link, mode);
     }
@@ -145,7 +146,8 @@ void BenchUpdate(const std::string& qrv, const std::string& cable) {
     const auto resetAt = Clock::now();
     for (;;) {
         try {
-            Host host(instrument.hostLink, mode);
+            // Short waits: a request sent while the instrument sets up its port is lost.
+            Host host(instrument.hostLink, mode, std::chrono::seconds(2));
             const StatusBlock status = host.client->readStatus();
             const auto end = Clock::now();
             std::printf(

@@ -24,25 +24,30 @@ float FrequencyOf(int rx, int c) {
     return rx == 0 ? State.Receiver1Frequencies[c] : State.Receiver2Frequencies[c];
 }
 
-// Writes a line per taking-part receiver: label, then each channel's value.
-template <typename F> void PerReceiver(std::FILE* f, const char* label, F each) {
+// A line per taking-part receiver: the label (with the receiver's number), then the value of
+// each of its channels from a table by slot.
+void SlotLine(std::FILE* f, const char* label, const float* bySlot, const char* format) {
     for (int rx = 0; rx < 2; ++rx) {
         if (!SkyTip.TakingPart[rx]) continue;
         std::fprintf(f, label, rx + 1);
         for (int c = 0; c < CountOf(rx); ++c)
-            each(rx * CHANNELS_PER_RECEIVER + c);
+            std::fprintf(f, format, Shown(bySlot[rx * CHANNELS_PER_RECEIVER + c]));
         std::fprintf(f, "\r\n");
     }
 }
 
-// A label line per receiver and then one line per channel with its frequency.
-template <typename F> void PerChannelLines(std::FILE* f, const char* label, F each) {
+// A label line per taking-part receiver, then a line per channel: its frequency and the values
+// of `positions` positions from a table by slot and position.
+void PositionLines(std::FILE* f, const char* label, const float (*bySlot)[SKY_TIP_POSITIONS],
+                   int positions, const char* format) {
     for (int rx = 0; rx < 2; ++rx) {
         if (!SkyTip.TakingPart[rx]) continue;
         std::fprintf(f, label, rx + 1);
         for (int c = 0; c < CountOf(rx); ++c) {
             std::fprintf(f, "%5.2f GHz: ", Shown(FrequencyOf(rx, c)));
-            each(rx * CHANNELS_PER_RECEIVER + c);
+            const float* values = bySlot[rx * CHANNELS_PER_RECEIVER + c];
+            for (int p = 0; p < positions; ++p)
+                std::fprintf(f, format, Shown(values[p]));
             std::fprintf(f, "\r\n");
         }
     }
@@ -78,13 +83,8 @@ void AppendSkyDipLog() {
                          Shown(Mdf.MAChiThresh[rx]), Shown(Mdf.MACorrThresh[rx]));
     std::fprintf(f, "Environmental Temp.: %5.1f K\r\n", Shown(Sensors.AirTemperature));
     std::fprintf(f, "HotLoad Temp.: %5.1f K\r\n", Shown(k.HotLoadTemp));
-    PerChannelLines(f, "Voltages (Rec.%d): \r\n", [&](int s) {
-        for (int p = 0; p <= A; ++p)
-            std::fprintf(f, "%6.4f V, ", Shown(k.SkyTipVoltages[s][p]));
-    });
-    PerReceiver(f, "Zenith Sky Temperatures (Rec.%d): ", [&](int s) {
-        std::fprintf(f, "%5.1f K,  ", Shown(k.ZenithTemp[s]));
-    });
+    PositionLines(f, "Voltages (Rec.%d): \r\n", k.SkyTipVoltages, A + 1, "%6.4f V, ");
+    SlotLine(f, "Zenith Sky Temperatures (Rec.%d): ", k.ZenithTemp, "%5.1f K,  ");
     for (int rx = 0; rx < 2; ++rx) {
         if (!k.TakingPart[rx]) continue;
         std::fprintf(f, "Sky Temp. Convergence (Rec.%d): \r\n", rx + 1);
@@ -96,36 +96,28 @@ void AppendSkyDipLog() {
             std::fprintf(f, "\r\n");
         }
     }
-    PerReceiver(f,
-                "Tmr (Rec.%d): ", [&](int s) { std::fprintf(f, "%5.1f K,  ", Shown(k.Tmr[s])); });
-    PerReceiver(
-        f, "Tau Success (Rec.%d): ", [&](int s) { std::fprintf(f, "%d   ", k.TauSuccess[s]); });
+    SlotLine(f, "Tmr (Rec.%d): ", k.Tmr, "%5.1f K,  ");
+    for (int rx = 0; rx < 2; ++rx) {
+        if (!k.TakingPart[rx]) continue;
+        std::fprintf(f, "Tau Success (Rec.%d): ", rx + 1);
+        for (int c = 0; c < CountOf(rx); ++c)
+            std::fprintf(f, "%d   ", k.TauSuccess[rx * CHANNELS_PER_RECEIVER + c]);
+        std::fprintf(f, "\r\n");
+    }
     std::fprintf(f, "Airmass: ");
     for (int p = 0; p < A; ++p)
         std::fprintf(f, "%6.4f, ", Shown(k.Airmass[p]));
     std::fprintf(f, "\r\n");
-    PerChannelLines(f, "Tau(Airmass), Rec.%d: \r\n", [&](int s) {
-        for (int p = 0; p < A; ++p)
-            std::fprintf(f, "%6.4f V, ", Shown(k.SlantOpacity[s][p]));
-    });
-    PerChannelLines(f, "DeltaT(Tau), Rec.%d: \r\n", [&](int s) {
-        for (int p = 0; p < A; ++p)
-            std::fprintf(f, "%4.1f K, ", Shown(k.BeamCorrection[s][p]));
-    });
-    PerReceiver(f, "Linear Correlation (Rec.%d): ", [&](int s) {
-        std::fprintf(f, "%7.5f, ", Shown(k.LinearCorrelation[s]));
-    });
-    PerReceiver(
-        f, "Chi^2 (Rec.%d): ", [&](int s) { std::fprintf(f, "%7.5f, ", Shown(k.ChiSquare[s])); });
-    PerReceiver(f, "Tsys (Rec.%d):               ", [&](int s) {
-        std::fprintf(f, "%6.1f K, ", Shown(Calibration.Tsys[s]));
-    });
-    PerReceiver(f, "Tsys if calibrated (Rec.%d): ", [&](int s) {
-        std::fprintf(f, "%6.1f K, ", Shown(TsysIfCalibrated(s)));
-    });
-    PerReceiver(f, "Alpha (Rec.%d): ", [&](int s) {
-        std::fprintf(f, "%6.4f, ", Shown(Calibration.Alpha[s]));
-    });
+    PositionLines(f, "Tau(Airmass), Rec.%d: \r\n", k.SlantOpacity, A, "%6.4f V, ");
+    PositionLines(f, "DeltaT(Tau), Rec.%d: \r\n", k.BeamCorrection, A, "%4.1f K, ");
+    SlotLine(f, "Linear Correlation (Rec.%d): ", k.LinearCorrelation, "%7.5f, ");
+    SlotLine(f, "Chi^2 (Rec.%d): ", k.ChiSquare, "%7.5f, ");
+    SlotLine(f, "Tsys (Rec.%d):               ", Calibration.Tsys, "%6.1f K, ");
+    float implied[MAX_CHANNELS];
+    for (int s = 0; s < MAX_CHANNELS; ++s)
+        implied[s] = TsysIfCalibrated(s);
+    SlotLine(f, "Tsys if calibrated (Rec.%d): ", implied, "%6.1f K, ");
+    SlotLine(f, "Alpha (Rec.%d): ", Calibration.Alpha, "%6.4f, ");
     for (int rx = 0; rx < 2; ++rx)
         if (k.TakingPart[rx]) std::fprintf(f, "Total Success Result: %d\r\n", k.ReceiverResult[rx]);
     FileClose(f);

@@ -170,6 +170,7 @@ void ReferenceAzimuth() {
         ShowText(26, 14, COLOR_LIGHT_RED, "FAILED ");
     ReadAzimuthScales();
     Positioner.MotionFlags &= uint8_t(~MOTION_AZIMUTH);
+    Azimuth.AzimuthEvent = 1;
 }
 
 void ReadAzimuthScales() {

@@ -35,6 +35,15 @@ float AngularDistance(float a, float b) {
     return d > 180.0f ? 360.0f - d : d;
 }
 
+// The azimuth × 50 as the host gets it; a reading far outside a turn (a garbled position that
+// happened to agree with itself) is held at the int16 limits instead of wrapping.
+int16_t ReportedFrom(float azimuth) {
+    const float v = azimuth * 50.0f;
+    if (!(v > -32768.0f)) return INT16_MIN;
+    if (v > 32767.0f) return INT16_MAX;
+    return int16_t(v);
+}
+
 int32_t TargetCounts(float target) {
     return int32_t(target * Azimuth.PositionScale);
 }
@@ -64,7 +73,7 @@ float ReadAzimuthPosition() {
         }
     }
     Azimuth.CurrentAzimuth = Reduced(Azimuth.CurrentAzimuth);
-    Azimuth.ReportedAzimuth = int16_t(Azimuth.CurrentAzimuth * 50.0f);
+    Azimuth.ReportedAzimuth = ReportedFrom(Azimuth.CurrentAzimuth);
     ShowText(40, 4, COLOR_WHITE, "Azimuth Pos.: ");
     ShowText(54, 4, COLOR_LIGHT_GREEN, "%5.1f    ", Azimuth.CurrentAzimuth);
     return Azimuth.CurrentAzimuth;
@@ -104,7 +113,7 @@ void StartAzimuthMove(float target) {
     WriteAzimuthRegister(0x128, accel);
     WriteAzimuthRegister(0x124, TargetCounts(target));
     WriteAzimuthRegister(0x61, 0x21);
-    Azimuth.ReportedAzimuth = int16_t(Azimuth.CurrentAzimuth * 50.0f);
+    Azimuth.ReportedAzimuth = ReportedFrom(Azimuth.CurrentAzimuth);
     Positioner.MotionFlags |= MOTION_AZIMUTH;
     HostPoll();
 }
@@ -145,7 +154,8 @@ int32_t WaitAzimuthArrival(float target) {
             break;
         }
     }
-    Azimuth.ReportedAzimuth = int16_t(Azimuth.CurrentAzimuth * 50.0f);
+    Azimuth.ReportedAzimuth = ReportedFrom(Azimuth.CurrentAzimuth);
     Positioner.MotionFlags &= uint8_t(~MOTION_AZIMUTH);
+    Azimuth.AzimuthEvent = 1; // the host learns from its next poll that a move has ended
     return result;
 }

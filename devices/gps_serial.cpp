@@ -1,5 +1,6 @@
 // The GPS receiver's serial line and the NMEA sentence reader.
 #include "core/config/hardware_config.h"
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 #include "devices/gps.h"
 #include "hostlink/serial_port.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t GPS_PORT = 0x2F8;
+constexpr uint16_t GPS_PORT = COM2_BASE;
 
 int32_t CharacterPolls() {
     return HwConfig.PcVersion == 1 ? 1500000 : 500000;

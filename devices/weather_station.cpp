@@ -2,6 +2,7 @@
 #include "devices/weather_station.h"
 #include "core/config/hardware_config.h"
 #include "core/console_screen.h"
+#include "core/io_ports.h"
 #include "core/platform/platform.h"
 #include "devices/azimuth.h"
 #include "devices/decimal_text.h"
@@ -16,7 +17,7 @@ WeatherStationState WeatherStation;
 
 namespace {
 
-constexpr uint16_t STATION_PORT = 0x2E8;
+constexpr uint16_t STATION_PORT = COM4_BASE;
 constexpr uint8_t LSR_FRAMING_ERROR = 0x08;
 
 const char* const CONFIGURATION[] = {

@@ -69,18 +69,11 @@ int SunScan(QrvctlSession& session, const std::vector<std::string>& args) {
         }
     }
     const std::vector<double> sun = DecodeSunScanAzimuths(client.request('O', '4'));
-    // The point where the summed voltages peak, and its azimuth relative to the Sun's.
+    // The point where the first channel (the most transparent one) peaks, and its azimuth
+    // relative to the Sun's there.
     size_t best = 0;
-    double bestSum = -1e300;
-    for (size_t i = 0; i < measured.size(); ++i) {
-        double sum = 0;
-        for (double v : measured[i].volts)
-            sum += v;
-        if (sum > bestSum) {
-            bestSum = sum;
-            best = i;
-        }
-    }
+    for (size_t i = 0; i < measured.size(); ++i)
+        if (!measured[i].volts.empty() && measured[i].volts[0] > measured[best].volts[0]) best = i;
     const double offset = best < sun.size() ? measured[best].azimuth - sun[best] : 0.0;
     if (session.options().json) {
         nlohmann::json out = {{"points", nlohmann::json::array()}, {"sun_azimuths", sun}};

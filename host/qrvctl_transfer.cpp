@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -156,15 +157,21 @@ int ResetCommand(QrvctlSession& session, const std::vector<std::string>& args) {
     return 0;
 }
 
-// B2 until the restarted instrument answers; false after `timeout`.
-bool WaitForStatus(QrvctlSession& session, std::chrono::seconds timeout, StatusBlock* status) {
+// B2 until the restarted instrument answers; false after `timeout`. Each try waits only a few
+// seconds: a request sent while the instrument still sets up its port is lost (two-wire cable).
+bool WaitForStatus(const QrvctlSession& session, std::chrono::seconds timeout,
+                   StatusBlock* status) {
+    QrvctlOptions options = session.options();
+    options.timeouts.serve = options.timeouts.reply = std::chrono::seconds(3);
+    std::ostringstream quiet;
+    QrvctlSession probe(options, quiet);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         try {
-            *status = session.client().readStatus();
+            *status = probe.client().readStatus();
             return true;
         } catch (const std::exception&) {
-            session.disconnect();
+            probe.disconnect();
         }
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

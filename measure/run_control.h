@@ -87,10 +87,8 @@ InstrumentTime MoveByRepeatMode(InstrumentTime t, int32_t repeatMode, Instrument
 void RecordHousekeepingOnly();
 void RecordMeteoOnly();
 void RecordInfraredOnly();
-// The data file bookkeeping of a definition's start: the name from the definition, the disk
-// check, and the files of a restarted program (which has none open).
+// The data file bookkeeping of a definition's start: the period's name and the disk check.
 void NameDataFilesForPeriod(InstrumentTime periodStart);
 void CheckStorageMinimum();
-void ForgetOpenDataFiles();
 // n integration cycles whose results are thrown away (after a halt with Dicke switching).
 void DiscardCycles(int n);

@@ -57,10 +57,6 @@ void FinishDataFiles(int32_t index) {
     }
 }
 
-void ForgetOpenDataFiles() {
-    RunControl.OpenFileKinds = 0;
-}
-
 void NameDataFilesForPeriod(InstrumentTime periodStart) {
     NameRunFiles(periodStart, Mdf.FileNameMode);
 }

@@ -31,6 +31,8 @@ void EndRun() {
     DeleteBatch();
     State.OperatingMode = MODE_STANDBY;
     RunControl.MdfStartCount = 0;
+    // The next run's first definition is new to the host, whatever this run reported last.
+    RunControl.ReportedDefinition = 0;
     ShowOperatingMode();
     for (int32_t& p : Mdf.Products)
         p = 0;

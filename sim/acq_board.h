@@ -20,6 +20,9 @@
 
 namespace sim {
 
+class AzimuthController;
+class CmosRtc;
+
 class Scenario;
 class VirtualClock;
 
@@ -130,6 +133,11 @@ class AcqBoard : public PortDevice {
     HousekeepingInputs& housekeeping() { return housekeeping_; }
     // The scene the detectors see now (mirror angles and switch register).
     Radiometer::View view() const;
+    // Where the azimuth and the time of a view come from (both may stay unset).
+    void setPointingSources(const AzimuthController* azimuth, const CmosRtc* rtc) {
+        azimuthSource_ = azimuth;
+        rtcSource_ = rtc;
+    }
 
   private:
     enum class Output { None, Result, Status, Encoder };
@@ -187,6 +195,8 @@ class AcqBoard : public PortDevice {
     VirtualClock& clock_;
     Scenario& scenario_;
     Radiometer radiometer_;
+    const AzimuthController* azimuthSource_ = nullptr;
+    const CmosRtc* rtcSource_ = nullptr;
     HousekeepingInputs housekeeping_;
     Settings settings_;
 

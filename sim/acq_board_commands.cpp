@@ -1,6 +1,8 @@
 // What the board does with a decoded frame: conversions, switches, heater, status, the stepper
 // drives and the encoders.
 #include "sim/acq_board.h"
+#include "sim/azimuth_controller.h"
+#include "sim/cmos_rtc.h"
 #include "sim/scenario.h"
 #include "sim/virtual_clock.h"
 #include <cmath>
@@ -192,12 +194,19 @@ void AcqBoard::startConversion(bool housekeeping, int which, bool verified) {
 
 // ---- state ----
 
+namespace {
+// Seconds from 1970-01-01 to 2000-01-01, the clock chip's epoch.
+constexpr int64_t UNIX_SECONDS_AT_2000 = 946684800;
+} // namespace
+
 Radiometer::View AcqBoard::view() const {
     Radiometer::View v;
     v.elevation = elevationAngle();
     v.irr = irrAngle();
     v.ext = extAngle();
     v.switches = switches_;
+    if (azimuthSource_) v.azimuth = azimuthSource_->angle(now());
+    if (rtcSource_) v.unixSeconds = double(rtcSource_->seconds() + UNIX_SECONDS_AT_2000);
     return v;
 }
 

@@ -2,6 +2,7 @@
 #include "sim/acq_board_lines.h"
 #include "sim/scenario.h"
 #include "sim/stepper_axis.h"
+#include "sim/sun_model.h"
 #include "sim/virtual_clock.h"
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,11 @@ const Radiometer::Cache& Radiometer::cache() {
     c.atmosphere.liquidWaterKgM2 = s.number("scene.liquid_water_kg_m2");
     c.atmosphere.meanRadiatingTemperature = s.number("scene.mean_radiating_temperature");
     c.atmosphere.cosmicBackground = s.number("scene.cosmic_background");
+    c.sunTemperature = std::max(s.number("scene.sun.temperature"), 0.0);
+    c.sunDiameterDeg = s.number("scene.sun.diameter_deg");
+    c.sunBeamWidthDeg = s.number("scene.sun.beam_width_deg");
+    c.latitude = s.number("station.latitude");
+    c.longitude = s.number("station.longitude");
     c.clouds.amplitudeKgM2 = s.number("scene.clouds.amplitude_kg_m2");
     c.clouds.periodS = std::max(s.number("scene.clouds.period_s"), 1.0);
     c.surfaceTemperature = s.number("scene.surface_temperature");
@@ -169,7 +175,31 @@ double Radiometer::sceneBrightness(int receiver, int channel, const View& view, 
     const double elevation = pointing <= 90.0 ? pointing : 180.0 - pointing;
     Atmosphere a = c.atmosphere;
     if (c.clouds.amplitudeKgM2 > 0.0) a.liquidWaterKgM2 = liquidWater(now);
-    return skyThroughBeam(receiver, channel, a, elevation);
+    const double sky = skyThroughBeam(receiver, channel, a, elevation);
+    if (c.sunTemperature <= 0.0 || view.unixSeconds < 0.0) return sky;
+    // Beyond the zenith the beam looks out on the far side of the positioner's azimuth.
+    const double azimuth = pointing <= 90.0 ? view.azimuth : view.azimuth + 180.0;
+    return sky + sunThroughBeam(receiver, channel, elevation, azimuth, view.unixSeconds);
+}
+
+bool Radiometer::sunInScene() {
+    return cache().sunTemperature > 0.0;
+}
+
+double Radiometer::sunThroughBeam(int receiver, int channel, double elevation, double azimuth,
+                                  double unixSeconds) {
+    const Cache& c = cache();
+    const double second = std::floor(unixSeconds);
+    if (second != sunSecond_) {
+        const SunDirection sun = SunDirectionAt(second, c.latitude, c.longitude);
+        sunSecond_ = second;
+        sunElevation_ = sun.elevation;
+        sunAzimuth_ = sun.azimuth;
+    }
+    const double own = c.channels[receiver - 1][channel].beamWidthDeg;
+    const double beam = own > 0.0 ? own : c.sunBeamWidthDeg;
+    const double offset = AngleBetween(elevation, 360.0 - azimuth, sunElevation_, sunAzimuth_);
+    return SunContribution(offset, beam, c.sunDiameterDeg, c.sunTemperature);
 }
 
 // A Gaussian beam of the channel's half-power width, integrated over both directions across

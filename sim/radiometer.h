@@ -27,6 +27,10 @@ class Radiometer {
         double irr = 0.0;
         double ext = 0.0;
         int switches = 0;
+        // The positioner's azimuth (360 minus the azimuth from north through east) and the
+        // time (s since 1970, UTC); a negative time leaves the Sun out of the scene.
+        double azimuth = 0.0;
+        double unixSeconds = -1.0;
     };
 
     explicit Radiometer(const Scenario& scenario);
@@ -53,8 +57,14 @@ class Radiometer {
     double receiverTemperature(int receiver, uint64_t now);
     // Relative gain factor of the slow drift at a time.
     double gainDrift(int receiver, uint64_t now);
+    // Whether the scenario puts the Sun into the scene (its views then need azimuth and time).
+    bool sunInScene();
 
   private:
+    // The Sun's direction, recomputed once per second of time.
+    double sunSecond_ = -1.0;
+    double sunElevation_ = 0.0, sunAzimuth_ = 0.0;
+
     struct Channel {
         double gain = 0.0, tsys = 0.0, alpha = 1.0, tn = 0.0, dickeOffset = 0.0;
         double bandwidthHz = 1.0;
@@ -81,6 +91,10 @@ class Radiometer {
         bool fixed = false;
         double fixedTemperature = 0.0;
         Atmosphere atmosphere;
+        double sunTemperature = 0.0; // K of the disc; 0 leaves the Sun out
+        double sunDiameterDeg = 0.53;
+        double sunBeamWidthDeg = 3.0; // for channels without a beam width of their own
+        double latitude = 0.0, longitude = 0.0;
         double surfaceTemperature = 288.15;
         double ambientTemperature = 293.15;
         bool coldPlaced = false;
@@ -95,6 +109,9 @@ class Radiometer {
 
     const Cache& cache();
     // The sky seen through the channel's beam at an elevation (physical, K).
+    // What the Sun adds to a channel whose beam points at (elevation, positioner azimuth).
+    double sunThroughBeam(int receiver, int channel, double elevation, double azimuth,
+                          double unixSeconds);
     double skyThroughBeam(int receiver, int channel, const Atmosphere& atmosphere,
                           double elevation);
     // The latest beam-averaged sky of each channel: the mirror rests during integrations.

@@ -18,6 +18,7 @@ const char* ScenarioDefaultsJson() {
     "mean_radiating_temperature": 275.0,
     "water_vapour_kg_m2": 15.0,
     "liquid_water_kg_m2": 0.0,
+    "sun": { "temperature": 0.0, "diameter_deg": 0.53, "beam_width_deg": 3.0 },
     "clouds": { "amplitude_kg_m2": 0.0, "period_s": 600.0 }
   },
   "targets": {

@@ -8,6 +8,11 @@
 
 namespace sim {
 
+namespace {
+// The instrument counts its time in 32-bit seconds from 2001.
+constexpr double MAX_START_TIME = 2147483647.0;
+} // namespace
+
 World::World(Scenario s) : scenario(std::move(s)) {
     bus.attach(rtc::INDEX_PORT, rtc::DATA_PORT, &rtc);
     bus.attach(kbc::COMMAND_PORT, kbc::COMMAND_PORT, &keyboard_);
@@ -47,6 +52,7 @@ World::World(Scenario s) : scenario(std::move(s)) {
         rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
     scenario.addLive("time", [this] { return std::to_string(instrumentTime()); });
     azimuth_ = std::make_unique<AzimuthController>(clock, scenario, uart(3));
+    board_.setPointingSources(azimuth_.get(), &rtc);
     serialPeripherals_ = std::make_unique<SerialPeripherals>(*this);
 }
 
@@ -129,10 +135,17 @@ ControlChannel::Reply World::handleControl(const std::string& request) {
         args >> name;
         std::getline(args >> std::ws, value);
         if (name.empty() || value.empty()) return {"err set needs NAME VALUE"};
+        const nlohmann::json before = name == "start_time" ? scenario.at(name) : nullptr;
         std::string error = scenario.set(name, value);
         if (!error.empty()) return {"err " + error};
-        if (name == "start_time" && !scenario.isNull("start_time"))
-            rtc.setSeconds(int64_t(scenario.number("start_time")) + SECONDS_2000_TO_2001);
+        if (name == "start_time" && !scenario.isNull("start_time")) {
+            const double seconds = scenario.number("start_time");
+            if (!(seconds >= 0.0 && seconds < MAX_START_TIME)) {
+                scenario.put(name, before);
+                return {"err start_time out of range"};
+            }
+            rtc.setSeconds(int64_t(seconds) + SECONDS_2000_TO_2001);
+        }
         return {"ok"};
     }
     if (verb == "power-cut" && rest.empty()) return {"ok", true};

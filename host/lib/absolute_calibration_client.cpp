@@ -56,7 +56,7 @@ Bytes EncodeAbsoluteCalibrationStart(const AbsoluteCalibrationStart& s, int type
     if (HasManualTargetChange(type)) {
         b.push_back(s.hotLoadK ? 0 : 1);
         if (s.hotLoadK) {
-            const double centi = std::trunc((*s.hotLoadK - 273.15) * 100.0);
+            const double centi = std::round((*s.hotLoadK - 273.15) * 100.0);
             if (!(centi >= -32768 && centi <= 32767))
                 throw std::invalid_argument("hot load temperature out of range");
             PutU16(b, uint32_t(int32_t(centi)) & 0xFFFF);
@@ -66,7 +66,7 @@ Bytes EncodeAbsoluteCalibrationStart(const AbsoluteCalibrationStart& s, int type
     }
     b.push_back(s.pressureHpa ? 1 : 0);
     if (s.pressureHpa) {
-        const double p = std::trunc(*s.pressureHpa * 50.0);
+        const double p = std::round(*s.pressureHpa * 50.0);
         if (!(p >= 0 && p <= 65535)) throw std::invalid_argument("pressure out of range");
         PutU16(b, uint32_t(p));
     }

@@ -91,7 +91,9 @@ TEST_F(AzimuthTest, ScalesComeFromTheControllerAndPositionsFromRegister0x110) {
     EXPECT_FLOAT_EQ(Azimuth.PositionScale, 4.0f * 65536.0f / 45.0f);
     EXPECT_FLOAT_EQ(Azimuth.SpeedScale, 6.0f * 4096.0f);
     EXPECT_FLOAT_EQ(Azimuth.AccelScale, 6.0f * 256.0f);
+    Azimuth.AzimuthEvent = 0;
     MoveTo(180.0f);
+    EXPECT_EQ(Azimuth.AzimuthEvent, 1) << "the end of a move is an event for the next poll";
     EXPECT_NEAR(TrueAzimuth(), 180.0, 0.2);
     EXPECT_FLOAT_EQ(ReadAzimuthPosition(), 180.0f);
     EXPECT_EQ(Azimuth.ReportedAzimuth, 9000);
@@ -221,6 +223,29 @@ TEST_F(AzimuthTest, WithHostAcknowledgementPointToWaitsForTheHost) {
     EXPECT_GE(Now() - t0, 20 * S) << "held until the host acknowledged";
     EXPECT_EQ(Positioner.AckWait, 0);
     EXPECT_NEAR(TrueAzimuth(), 45.0, 0.2);
+}
+
+} // namespace
+
+namespace {
+
+class NoisyAzimuth : public AzimuthTest {
+  protected:
+    NoisyAzimuth()
+        : AzimuthTest(R"({"peripherals": {"azimuth": 1}, "azimuth": {"line_errors": 0.02}})") {}
+};
+
+// Garbled replies now and then: whatever they make of the scales and readings, every move
+// ends within its bounds and the program goes on.
+TEST_F(NoisyAzimuth, NoisyRepliesEndEveryMoveBounded) {
+    ASSERT_EQ(ProbeAzimuth(), 1);
+    for (float target : {90.0f, 45.0f, 300.0f}) {
+        const uint64_t t0 = Now();
+        StartAzimuthMove(target);
+        WaitAzimuthArrival(target);
+        EXPECT_LT(Now() - t0, 200 * S) << target;
+        EXPECT_EQ(Positioner.MotionFlags & MOTION_AZIMUTH, 0);
+    }
 }
 
 } // namespace

@@ -39,6 +39,25 @@ TEST(RunEndToEnd, TwoConstantAngleDefinitionsAreMeasuredPolledAndTheBatchDeleted
     EXPECT_FALSE(bench.qrv.exists("QRV/MEAS.PAR"));
 }
 
+// A second run after the first has ended reports its definition anew.
+TEST(RunEndToEnd, TheNextRunsDefinitionIsReportedAgain) {
+    RunBench bench;
+    bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(5)}));
+    bench.pollEverySecond(true);
+    int runs = 0, summaries = 0;
+    bool running = false;
+    bench.onPoll = [&](const Received& r) {
+        if (r.poll.definition) ++summaries;
+        if (RunHasEnded(r, &running)) {
+            running = false;
+            if (++runs == 1) bench.uploadAndStart(MakeBatch({ConstantAngleDefinition(5)}));
+        }
+    };
+    bench.run([&](const Received&) { return runs == 2; }, 200 * S);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(summaries, 2);
+}
+
 // Each channel of every block sees the simulated sky at the mirror's elevation, in the data
 // channel order (ascending frequency).
 TEST(RunEndToEnd, BrightnessBlocksCarryTheSkyOfEachChannelInAscendingFrequency) {

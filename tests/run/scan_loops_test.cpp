@@ -269,3 +269,24 @@ TEST(BoundaryLayer, ADefinitionWithoutAnglesMeasuresItsConstantAngleOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// Satellite tracking with the list from the simulated GPS receiver: each tracking period the
+// antenna visits the selected satellites, and the host sees each one in its data poll.
+TEST(SatelliteTracking, ThePeriodsListFromTheReceiverIsVisitedSatelliteBySatellite) {
+    RunBench bench(R"({"peripherals": {"gps": 1}})");
+    RunToTheEnd(bench, Definition(R"("ScanMode": 2, "Duration": 100, "SatTrackPeriod": 60,
+        "SatStartAtOnce": 1, "SatAllVisible": 1, "SatMinElevation": 15.0,
+        "SatAzimuthMin": 0.0, "SatAzimuthMax": 360.0)"));
+    std::map<int, int> seen;
+    for (const Received& r : bench.polls)
+        if (r.poll.satellite && r.poll.satellite->satellite != 0) { // 0: before the first track
+            EXPECT_EQ(r.poll.satellite->source, 'G');
+            EXPECT_GE(r.poll.satellite->elevation, 15.0);
+            seen[r.poll.satellite->satellite] += 1;
+        }
+    EXPECT_GE(seen.size(), 3u) << "several satellites of the receiver's list";
+}
+
+} // namespace

@@ -27,15 +27,21 @@ TEST(LinkTransfer, UploadedFilesComeBackByteForByteInBothCableModes) {
     }
 }
 
-TEST(LinkTransfer, SeveralMegabytesRoundTripWithFlushesOnTheWay) {
-    for (Cable cable : {Cable::SixWire, Cable::TwoWire}) {
-        SCOPED_TRACE(CableName(cable));
-        TransferBench bench(cable);
-        const std::string content = Pattern(2100000, 3);
-        bench.upload(1, "BIG.BIN", content);
-        ASSERT_EQ(bench.qrv.readFile("QRV/BIG.BIN"), content);
-        EXPECT_EQ(bench.download(1, "BIG.BIN"), content);
-    }
+// Past the 2000000-byte buffer, so the upload flushes on the way.
+void RoundTripSeveralMegabytes(Cable cable) {
+    TransferBench bench(cable);
+    const std::string content = Pattern(2100000, 3);
+    bench.upload(1, "BIG.BIN", content);
+    ASSERT_EQ(bench.qrv.readFile("QRV/BIG.BIN"), content);
+    EXPECT_EQ(bench.download(1, "BIG.BIN"), content);
+}
+
+TEST(LinkTransfer, SeveralMegabytesRoundTripOnTheSixWireCable) {
+    RoundTripSeveralMegabytes(Cable::SixWire);
+}
+
+TEST(LinkTransfer, SeveralMegabytesRoundTripOnTheTwoWireCable) {
+    RoundTripSeveralMegabytes(Cable::TwoWire);
 }
 
 } // namespace
