@@ -1,12 +1,12 @@
 // The two ways the port and delay operations reach an instrument.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace platform {
 
-uint8_t SimPortIn(uint16_t port);
-void SimPortOut(uint16_t port, uint8_t value);
+// SimPortIn and SimPortOut: platform/sim_port_path.h.
 void SimDelayMs(int n);
 int32_t SimTimeOfDayHundredths();
 
@@ -19,5 +19,7 @@ int32_t DirectTimeOfDayHundredths();
 
 // Throws SystemReset or TerminateRequest when one is pending.
 void CheckInterruptions();
+// Set by a termination signal; CheckInterruptions clears it as it throws.
+extern volatile std::sig_atomic_t terminateRequested;
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "core/platform/platform.h"
 #include "platform/backends.h"
 #include "platform/platform_setup.h"
+#include "platform/sim_port_path.h"
 #include "sim/world.h"
 #include <csignal>
 
@@ -9,8 +10,9 @@ namespace platform {
 
 namespace {
 Options options;
-volatile std::sig_atomic_t terminateRequested = 0;
 } // namespace
+
+volatile std::sig_atomic_t terminateRequested = 0;
 
 void Configure(const Options& o) {
     options = o;

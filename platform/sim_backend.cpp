@@ -1,44 +1,30 @@
-// The sim backend: port accesses go to the simulated instrument's bus; delays advance its
-// virtual clock.
-#include "platform/backends.h"
+// The sim backend: delays advance the simulated instrument's virtual clock; its port accesses are
+// inline in platform/sim_port_path.h.
 #include "platform/platform_setup.h"
-#include "sim/world.h"
+#include "platform/sim_port_path.h"
 
 namespace platform {
 
-namespace {
-sim::World* world = nullptr;
-}
+sim::World* simWorld = nullptr;
 
 void AttachWorld(sim::World* w) {
-    world = w;
+    simWorld = w;
 }
 sim::World* AttachedWorld() {
-    return world;
-}
-
-uint8_t SimPortIn(uint16_t port) {
-    const uint8_t value = world->bus.in(port);
-    CheckInterruptions();
-    return value;
-}
-
-void SimPortOut(uint16_t port, uint8_t value) {
-    world->bus.out(port, value);
-    CheckInterruptions();
+    return simWorld;
 }
 
 void SimDelayMs(int n) {
     // In steps of a millisecond, so that the world's endpoints stay served during long delays.
     for (int i = 0; i < n; ++i) {
-        world->clock.advance(sim::NS_PER_MS);
-        CheckInterruptions();
+        simWorld->clock.advance(sim::NS_PER_MS);
+        SimCheckPending();
     }
 }
 
 // The simulated computer's own clock: the virtual clock, from midnight at power-up.
 int32_t SimTimeOfDayHundredths() {
-    return int32_t((world->clock.now() / (10 * sim::NS_PER_MS)) % 8640000u);
+    return int32_t((simWorld->clock.now() / (10 * sim::NS_PER_MS)) % 8640000u);
 }
 
 } // namespace platform

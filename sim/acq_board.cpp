@@ -93,13 +93,16 @@ void AcqBoard::write(uint16_t port, uint8_t value) {
 void AcqBoard::drivePort(uint8_t latch, uint8_t direction, const char* where) {
     if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) {
         // Pins that are not outputs leave the board's lines where they were.
-        if (!portWarned_)
-            recordViolation(std::string("board written through ") + where +
-                            " before its pins were set up as outputs");
-        portWarned_ = true;
+        if (!portWarned_) portNotSetUp(where);
         return;
     }
     driveLines(latch & acq::OUTPUT_LINES);
+}
+
+void AcqBoard::portNotSetUp(const char* where) {
+    recordViolation(std::string("board written through ") + where +
+                    " before its pins were set up as outputs");
+    portWarned_ = true;
 }
 
 uint8_t AcqBoard::readPort(uint8_t latch, uint8_t direction) {
@@ -157,8 +160,20 @@ uint8_t AcqBoard::inputLines() {
     uint8_t v = 0;
     if (conversionReady()) v |= acq::READY;
     if (dinBit()) v |= acq::DIN;
-    if (now() % acq::CYCLE_PERIOD_NS < acq::CYCLE_PERIOD_NS / 2) v |= acq::CYCLE;
+    if (cycleHigh(now())) v |= acq::CYCLE;
     return v;
+}
+
+bool AcqBoard::cycleHigh(uint64_t t) {
+    // The half period the time falls in is kept, so that most reads need no division.
+    if (t < cycleHalfStart_ || t >= cycleHalfEnd_) {
+        constexpr uint64_t HALF = acq::CYCLE_PERIOD_NS / 2;
+        const uint64_t phase = t % acq::CYCLE_PERIOD_NS;
+        cycleHigh_ = phase < HALF;
+        cycleHalfStart_ = t - phase % HALF;
+        cycleHalfEnd_ = cycleHalfStart_ + HALF;
+    }
+    return cycleHigh_;
 }
 
 bool AcqBoard::dinBit() const {

@@ -186,6 +186,8 @@ class AcqBoard : public PortDevice {
     void startConversion(bool housekeeping, int which, bool verified);
     int takeFault(const char* name, double pending);
     bool dinBit() const;
+    bool cycleHigh(uint64_t t);
+    [[gnu::noinline]] void portNotSetUp(const char* where);
     void record(BoardCommand command);
     void violation(const std::string& text);
     bool conversionReady() const;
@@ -201,6 +203,10 @@ class AcqBoard : public PortDevice {
     uint8_t direction_ = 0; // version-1 direction register
     uint8_t latch_ = 0;     // version-1 port latch
     bool portWarned_ = false;
+    // The half period of the cycle signal last read: [start, end) and its level.
+    uint64_t cycleHalfStart_ = 0;
+    uint64_t cycleHalfEnd_ = 0;
+    bool cycleHigh_ = false;
     uint8_t lines_ = 0;  // output lines as the board sees them
     uint32_t input_ = 0; // bits shifted in since the last strobe or enable pulse
     int bitCount_ = 0;

@@ -1,5 +1,6 @@
 #include "sim/chipset.h"
 #include "sim/acq_board.h"
+#include "sim/watchdog.h"
 
 namespace sim {
 
@@ -30,6 +31,10 @@ void Chipset::write(uint16_t port, uint8_t value) {
         index_ = value;
         return;
     }
+    writeData(value);
+}
+
+void Chipset::writeData(uint8_t value) {
     ++writes_;
     registers_[index_] = value;
     if (index_ == acq::GPIO_DATA_REGISTER) {
@@ -37,13 +42,18 @@ void Chipset::write(uint16_t port, uint8_t value) {
             board_.drivePort(value, registers_[acq::GPIO_DIRECTION_REGISTER],
                              "chipset register 0xA9");
         } else if (!warned_) {
-            warned_ = true;
-            board_.recordViolation("chipset register 0xA9 written while its pins are not GPIO "
-                                   "(register 0x39 bits 0, 1 set)");
+            pinsNotGpio();
         }
     }
+    if (watchdog_) watchdog_->registerWritten(index_, value);
     for (const WriteObserver& observer : observers_)
         observer(index_, value);
+}
+
+void Chipset::pinsNotGpio() {
+    warned_ = true;
+    board_.recordViolation("chipset register 0xA9 written while its pins are not GPIO "
+                           "(register 0x39 bits 0, 1 set)");
 }
 
 } // namespace sim

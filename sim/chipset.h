@@ -13,6 +13,7 @@
 namespace sim {
 
 class AcqBoard;
+class ChipsetWatchdog;
 
 namespace chipset {
 constexpr uint16_t INDEX_PORT = 0x22;
@@ -34,6 +35,8 @@ class Chipset : public PortDevice {
     void reset() override;
 
     void addWriteObserver(WriteObserver observer) { observers_.push_back(std::move(observer)); }
+    // The watchdog sees every register write first, through a direct call.
+    void setWatchdog(ChipsetWatchdog* watchdog) { watchdog_ = watchdog; }
     uint8_t index() const { return index_; }
     uint8_t registerValue(uint8_t index) const { return registers_[index]; }
     // Sets a register from a model or test, without observers and without port traffic.
@@ -42,12 +45,15 @@ class Chipset : public PortDevice {
 
   private:
     bool boardPinsAreGpio() const;
+    void writeData(uint8_t value);
+    [[gnu::noinline]] void pinsNotGpio();
 
     AcqBoard& board_;
     std::array<uint8_t, 256> registers_{};
     uint8_t index_ = 0;
     uint64_t writes_ = 0;
     bool warned_ = false;
+    ChipsetWatchdog* watchdog_ = nullptr;
     std::vector<WriteObserver> observers_;
 };
 

@@ -34,7 +34,29 @@ class HousekeepingInputs {
     bool rainInputLine() const;
 
   private:
+    // The scenario values the inputs use, read again when the scenario changes.
+    struct Settings {
+        uint64_t version = 0;
+        double receiverTemperature[2] = {};
+        double receiverDriftPerHour[2] = {};
+        double airTemperature = 0;
+        double pressure = 0;
+        bool secondIrr = false;
+        double irrTemperature[2] = {};
+        double humidity = 0;
+        int humiditySensorType = 0;
+        int rainReadout = 0;
+        bool rain = false;
+        double ambientTemperature = 0;
+        double ambientSensor2Offset = 0;
+        uint64_t seed = 0;
+        double voltageNoiseMv = 0;
+        double receiverTemperatureNoise = 0;
+    };
+    const Settings& settings() const;
+
     const Scenario& scenario_;
+    mutable Settings settings_;
     NoiseSource noise_;
     uint64_t seed_ = 0;
     bool seeded_ = false;

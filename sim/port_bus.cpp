@@ -1,5 +1,4 @@
 #include "sim/port_bus.h"
-#include "sim/virtual_clock.h"
 #include <cstdio>
 
 namespace sim {
@@ -15,24 +14,6 @@ void PortBus::attach(uint16_t first, uint16_t last, PortDevice* device) {
 
 void PortBus::detach(uint16_t first, uint16_t last) {
     attach(first, last, nullptr);
-}
-
-uint8_t PortBus::in(uint16_t port) {
-    ++accesses_;
-    clock_.advance(accessNs_);
-    if (PortDevice* d = devices_[port]) return d->read(port);
-    logUnhandled("in", port, -1);
-    return FLOATING_BUS;
-}
-
-void PortBus::out(uint16_t port, uint8_t value) {
-    ++accesses_;
-    clock_.advance(accessNs_);
-    if (PortDevice* d = devices_[port]) {
-        d->write(port, value);
-        return;
-    }
-    logUnhandled("out", port, value);
 }
 
 void PortBus::logUnhandled(const char* what, uint16_t port, int value) {

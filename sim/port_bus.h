@@ -1,14 +1,13 @@
 // The simulated ISA bus: routes the control program's port accesses to device models.
 #pragma once
 
+#include "sim/virtual_clock.h"
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace sim {
-
-class VirtualClock;
 
 // A device model answering a range of I/O ports. Models read the virtual clock to bring their
 // state up to date lazily on each access.
@@ -36,8 +35,22 @@ class PortBus {
 
     void attach(uint16_t first, uint16_t last, PortDevice* device);
     void detach(uint16_t first, uint16_t last);
-    uint8_t in(uint16_t port);
-    void out(uint16_t port, uint8_t value);
+    // Inline: every port access of the control program passes here.
+    uint8_t in(uint16_t port) {
+        ++accesses_;
+        clock_.advance(accessNs_);
+        if (PortDevice* d = devices_[port]) return d->read(port);
+        logUnhandled("in", port, -1);
+        return FLOATING_BUS;
+    }
+    void out(uint16_t port, uint8_t value) {
+        ++accesses_;
+        clock_.advance(accessNs_);
+        if (PortDevice* d = devices_[port])
+            d->write(port, value);
+        else
+            logUnhandled("out", port, value);
+    }
 
     uint64_t accessCount() const { return accesses_; }
     // Accesses to ports nobody models: counted, the first few kept for the log.

@@ -6,8 +6,7 @@ namespace sim {
 ChipsetWatchdog::ChipsetWatchdog(VirtualClock& clock, const Scenario& scenario, Chipset& chipset,
                                  std::function<void()> onExpiry)
     : clock_(clock), scenario_(scenario), onExpiry_(std::move(onExpiry)) {
-    chipset.addWriteObserver(
-        [this](uint8_t index, uint8_t value) { registerWritten(index, value); });
+    chipset.setWatchdog(this);
 }
 
 void ChipsetWatchdog::reset() {
@@ -23,8 +22,7 @@ uint64_t ChipsetWatchdog::timeoutNs() const {
     return (count == 0 ? 1 : count) * NS_PER_S / watchdog::COUNT_HZ;
 }
 
-void ChipsetWatchdog::registerWritten(uint8_t index, uint8_t value) {
-    poll();
+void ChipsetWatchdog::ownRegisterWritten(uint8_t index, uint8_t value) {
     switch (index) {
     case watchdog::REG_COUNT_LOW:
         count_[0] = value;
@@ -55,8 +53,7 @@ void ChipsetWatchdog::registerWritten(uint8_t index, uint8_t value) {
     }
 }
 
-void ChipsetWatchdog::poll() {
-    if (!armed_ || clock_.now() < deadline_) return;
+void ChipsetWatchdog::expire() {
     armed_ = false;
     ++expiries_;
     if (onExpiry_) onExpiry_();

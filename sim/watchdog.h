@@ -12,13 +12,12 @@
 #include "sim/chipset.h"
 #include "sim/port_bus.h"
 #include "sim/scenario.h"
+#include "sim/virtual_clock.h"
 #include <array>
 #include <cstdint>
 #include <functional>
 
 namespace sim {
-
-class VirtualClock;
 
 namespace watchdog {
 constexpr uint8_t REG_ENABLE = 0x37;
@@ -45,7 +44,9 @@ class ChipsetWatchdog : public PortDevice {
     void reset() override;
 
     // Checks the deadline; the world's clock calls it regularly.
-    void poll();
+    void poll() {
+        if (armed_ && clock_.now() >= deadline_) expire();
+    }
 
     bool armed() const { return armed_; }
     uint64_t timeoutNs() const;
@@ -53,9 +54,17 @@ class ChipsetWatchdog : public PortDevice {
     unsigned armings() const { return armings_; }
     unsigned restarts() const { return restarts_; }
     unsigned expiries() const { return expiries_; }
+    // The chipset calls it after every register write (inline: the board's lines are written
+    // through the chipset too).
+    void registerWritten(uint8_t index, uint8_t value) {
+        poll();
+        if (index >= watchdog::REG_ENABLE && index <= watchdog::REG_RESTART)
+            ownRegisterWritten(index, value);
+    }
 
   private:
-    void registerWritten(uint8_t index, uint8_t value);
+    void ownRegisterWritten(uint8_t index, uint8_t value);
+    void expire();
 
     VirtualClock& clock_;
     const Scenario& scenario_;

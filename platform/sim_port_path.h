@@ -1,0 +1,29 @@
+// The sim backend's port accesses, inline so that the port operations reach the simulated bus
+// without further calls: the access, then the interruption check, which calls out only while a
+// reset or termination is pending.
+#pragma once
+
+#include "platform/backends.h"
+#include "sim/world.h"
+
+namespace platform {
+
+// The world the sim backend drives (set by AttachWorld).
+extern sim::World* simWorld;
+
+inline void SimCheckPending() {
+    if (terminateRequested || simWorld->resetRequested()) CheckInterruptions();
+}
+
+inline uint8_t SimPortIn(uint16_t port) {
+    const uint8_t value = simWorld->bus.in(port);
+    SimCheckPending();
+    return value;
+}
+
+inline void SimPortOut(uint16_t port, uint8_t value) {
+    simWorld->bus.out(port, value);
+    SimCheckPending();
+}
+
+} // namespace platform
