@@ -106,14 +106,14 @@ TEST(SunScan, OnePointMeasuresAtTheSunsAzimuthLessHalfTheRange) {
 
 namespace {
 
-// Astro tracking of the Sun for twenty minutes: every ten seconds the mirror's true elevation
+// Astro tracking of the Sun for an hour: every ten seconds the mirror's true elevation
 // and the positioner's true azimuth lie within one step of the Sun's computed position.
 TEST(SunTracking, TheAntennaFollowsTheSun) {
     RunBench bench(SUNNY);
     bench.uploadAndStart(MakeBatch({qrvhost::ParseMdfDescription(nlohmann::json::parse(
         R"({"Products": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3], "IntegrationTimes": {"BRT": 1},
             "DataFileName": "SUN", "StoreData": 0, "ScanMode": 3, "AstroObject": 0,
-            "AstroLowestStart": 5.0, "AstroLowestStop": 5.0, "Duration": 1200})"))}));
+            "AstroLowestStart": 5.0, "AstroLowestStop": 5.0, "Duration": 3600})"))}));
     bench.pollEverySecond(true);
     sim::World& world = bench.qrv.world();
     uint64_t nextSample = 0;
@@ -141,12 +141,12 @@ TEST(SunTracking, TheAntennaFollowsTheSun) {
                       if (State.OperatingMode == MODE_RUNNING) running = true;
                       return running && State.OperatingMode == MODE_STANDBY;
                   },
-                  1500 * S),
+                  3900 * S),
               0);
     std::printf(
         "sun tracking: %d samples, largest offsets %.3f deg in elevation, %.3f in azimuth\n",
         samples, worstElevation, worstAzimuth);
-    EXPECT_GT(samples, 100);
+    EXPECT_GT(samples, 300);
     EXPECT_LE(worstElevation, Positioner.ElevationStepDeg + 0.01);
     EXPECT_LE(worstAzimuth, 0.1);
 }
