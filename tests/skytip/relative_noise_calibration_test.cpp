@@ -5,6 +5,8 @@
 #include "devices/rtc.h"
 #include "tests/skytip/procedure_test_support.h"
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -46,9 +48,15 @@ TEST_F(GainDriftTest, RelativeCalibrationEveryFiveMinutesHoldsTheBrightnessTempe
     Start();
     Mdf.RelCalEnabled = 1;
     Mdf.RelCalPeriod = 300; // counted from the start of the run
-    double worst = 0.0;
+    // QRV_GAIN_DRIFT_HOURS=24 covers the whole day's drift; that long span is for a run by hand.
+    const char* hoursText = std::getenv("QRV_GAIN_DRIFT_HOURS");
+    const double hours = hoursText ? std::atof(hoursText) : 1.0;
+    sim::Radiometer& radiometer = world().board().radiometer();
+    double worst = 0.0, gainLow = 2.0, gainHigh = 0.0;
     int32_t calibrations = 0;
-    const uint64_t end = world().clock.now() + 3600 * sim::NS_PER_S;
+    const uint64_t start = world().clock.now();
+    const uint64_t end = start + uint64_t(hours * 3600.0) * sim::NS_PER_S;
+    int hoursDone = 0;
     while (world().clock.now() < end) {
         State.CurrentTime = NowSeconds();
         CalibrationScheduler();
@@ -56,7 +64,18 @@ TEST_F(GainDriftTest, RelativeCalibrationEveryFiveMinutesHoldsTheBrightnessTempe
         RunControl.RelCalDone = 0;
         Wait(60.0);
         worst = std::max(worst, WorstError()); // the last of these just before a calibration
+        const double gain = radiometer.gainDrift(1, world().clock.now());
+        gainLow = std::min(gainLow, gain);
+        gainHigh = std::max(gainHigh, gain);
+        if ((world().clock.now() - start) / (3600 * sim::NS_PER_S) > uint64_t(hoursDone)) {
+            ++hoursDone;
+            std::printf("hour %d: worst %.4f K so far\n", hoursDone, worst);
+            std::fflush(stdout);
+        }
     }
+    std::printf("worst brightness error %.4f K over %.1f h, %d calibrations, gain %.5f..%.5f "
+                "(span %.3f %%)\n",
+                worst, hours, calibrations, gainLow, gainHigh, 100.0 * (gainHigh - gainLow));
     EXPECT_GE(calibrations, 12);
     EXPECT_LT(worst, 0.3);
     // Without calibrations an hour of the same drift leaves far more.
