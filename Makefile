@@ -4,6 +4,7 @@ ROOT ?= run-root
 TYPE ?= 3
 ARGS ?=
 CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
@@ -37,7 +38,7 @@ run: build
 	$(BUILD)/qrv --root $(ROOT) --console ansi $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 clean:
 	rm -rf $(BUILD)
