@@ -46,7 +46,8 @@ void Start(test::SimInstrument& qrv) {
     RunControl.SkyTipBand1Enabled = 1;
     const float angles[] = {19.2f, 23.4f, 30.0f, 42.0f, 90.0f};
     Mdf.SkyTipAngleCount = 5;
-    for (int i = 0; i < 5; ++i) Mdf.SkyTipAngles[i] = angles[i];
+    for (int i = 0; i < 5; ++i)
+        Mdf.SkyTipAngles[i] = angles[i];
     Mdf.RelCalIntTime = 10;
     LoadDefaultTmrCoefficients();
 }
@@ -54,7 +55,8 @@ void Start(test::SimInstrument& qrv) {
 template <typename F> void Time(test::SimInstrument& qrv, const char* name, int runs, F run) {
     const uint64_t ns0 = qrv.world().clock.now();
     const auto wall0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) run();
+    for (int i = 0; i < runs; ++i)
+        run();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count() / runs;
     const double simulated = double(qrv.world().clock.now() - ns0) * 1e-9 / runs;

@@ -7,12 +7,12 @@
 //
 // bench_transfer [--qrv PATH] [--size BYTES] [--cable six|two|both] [--no-update]
 #include "host/file_transfer_client.h"
-#include "host/upload_client.h"
 #include "host/frame_link.h"
 #include "host/instrument_client.h"
 #include "host/link_error.h"
 #include "host/program_signing.h"
 #include "host/transport_url.h"
+#include "host/upload_client.h"
 #include "tests/support/process.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 // qrvctl commands of file transfer and maintenance: upload-file (C2, T1, C1), delete (E3, E1),
 // delete-all-data (T3, T4), role (T5), reset (J4) and update (a signed program, then J4).
-#include "host/upload_client.h"
 #include "host/link_error.h"
 #include "host/qrvctl_command.h"
+#include "host/upload_client.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,9 +2,9 @@
 #include "acq/integration.h"
 #include "acq/integration_steps.h"
 #include "acq/voltage_integration_steps.h"
+#include "core/state.h"
 #include "devices/azimuth.h"
 #include "devices/positioner.h"
-#include "core/state.h"
 #include "measure/measurement_definition.h"
 #include "tests/support/sim_instrument.h"
 #include <gtest/gtest.h>

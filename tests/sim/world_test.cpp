@@ -49,7 +49,7 @@ TEST(KeyboardController, OtherCommandsDoNothing) {
     sim::World world;
     world.bus.out(0x64, 0xAD);
     EXPECT_FALSE(world.resetRequested());
-    EXPECT_EQ(world.bus.in(0x64) & 0x02, 0);  // input buffer empty
+    EXPECT_EQ(world.bus.in(0x64) & 0x02, 0); // input buffer empty
     world.bus.out(0x64, 0xFE);
     EXPECT_TRUE(world.resetRequested());
 }
@@ -59,8 +59,10 @@ TEST(VirtualClock, PacedRunsNeverRunAheadOfWallTime) {
         sim::World world;
         world.clock.setSpeed(factor == 1.0 ? sim::Speed::Realtime : sim::Speed::Multiple, factor);
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 200; ++i) world.clock.advance(sim::NS_PER_MS);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int i = 0; i < 200; ++i)
+            world.clock.advance(sim::NS_PER_MS);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GE(wall, 0.2 / factor - 0.001) << "factor " << factor;
     }
 }
@@ -70,7 +72,8 @@ TEST(VirtualClock, ServiceHooksRunOncePerServicePeriod) {
     world.clock.setSpeed(sim::Speed::Fast);
     int runs = 0;
     world.clock.addServiceHook([&] { ++runs; });
-    for (int i = 0; i < 1000; ++i) world.clock.advance(sim::NS_PER_MS);  // 1 s
+    for (int i = 0; i < 1000; ++i)
+        world.clock.advance(sim::NS_PER_MS); // 1 s
     EXPECT_GE(runs, 99);
     EXPECT_LE(runs, 101);
 }
@@ -96,7 +99,8 @@ class ControlClient {
         EXPECT_EQ(send(fd_, out.data(), out.size(), 0), ssize_t(out.size()));
         std::string reply;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (reply.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (reply.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             world_.clock.service();
             char buffer[65536];
             ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -136,10 +140,22 @@ TEST(ControlChannel, RefusesWhatItDoesNotKnowAndChangesNothing) {
     test::SimInstrument qrv;
     ControlClient client(qrv.world());
     const std::string before = qrv.world().scenario.root().dump();
-    const char* bad[] = {"", "frobnicate", "get", "get no.such.name", "set seed", "set seed abc",
-                         "set no.such 1", "set scene.fixed_temperature \"hot\"", "set seed off",
-                         "set receivers.1.Gain [1,2]", "get receivers.1.Gain.7", "screen now", "key",
-                         "set start_time 80e267200", "set start_time 8e268", "set start_time -1"};
+    const char* bad[] = {"",
+                         "frobnicate",
+                         "get",
+                         "get no.such.name",
+                         "set seed",
+                         "set seed abc",
+                         "set no.such 1",
+                         "set scene.fixed_temperature \"hot\"",
+                         "set seed off",
+                         "set receivers.1.Gain [1,2]",
+                         "get receivers.1.Gain.7",
+                         "screen now",
+                         "key",
+                         "set start_time 80e267200",
+                         "set start_time 8e268",
+                         "set start_time -1"};
     for (const char* request : bad) {
         const std::string reply = client.request(request);
         EXPECT_EQ(reply.rfind("err ", 0), 0u) << request << " -> " << reply;
@@ -147,4 +163,4 @@ TEST(ControlChannel, RefusesWhatItDoesNotKnowAndChangesNothing) {
     EXPECT_EQ(qrv.world().scenario.root().dump(), before);
 }
 
-}  // namespace
+} // namespace
