@@ -21,6 +21,12 @@
 
 namespace {
 
+// A slower bus: a character at 115200 baud lasts 86.8 us, so the reader's waiting loop polls a
+// few times per character instead of some ninety. Reading a character takes at most three
+// accesses (status not ready, ready, data), 60 us, well inside one character time, so no
+// character is lost to an overrun that the real bus would not have.
+constexpr uint64_t ACCESS_NS = 20000;
+
 class Receiver : public sim::SerialFarEnd {
   public:
     void byteFromUart(uint8_t, bool, uint64_t) override {}
@@ -30,6 +36,7 @@ sim::World& TheWorld() {
     static sim::World* world = [] {
         auto* w = new sim::World();
         w->clock.setSpeed(sim::Speed::Fast);
+        w->bus.setAccessNs(ACCESS_NS);
         platform::Options options;
         static const std::string root =
             (std::filesystem::temp_directory_path() / "qrv-fuzz-gps-root").string();
