@@ -15,11 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
+// In memory where the machine has a memory file system: every input writes, renames and
+// reads the container and its list, which on a disk file system waits for the disk.
 const std::string& Root() {
-    static std::string root = (std::filesystem::temp_directory_path() / "qrv-fuzz-stored").string();
+    static std::string root =
+        ((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                    : std::filesystem::temp_directory_path()) /
+         ("qrv-fuzz-stored-" + std::to_string(getpid())))
+            .string();
     return root;
 }
 
