@@ -7,6 +7,7 @@
 #include "measure/run_control.h"
 #include "platform/platform_setup.h"
 #include "sim/world.h"
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,15 +54,31 @@ void Fail(const char* what) {
     std::abort();
 }
 
+// A row of marks as long as the longest table, so that marking and checking a table is one
+// memcpy or memcmp rather than a compare per entry.
+constexpr int LONGEST_TABLE = TMR_MAX_COEFFICIENTS;
+static_assert(MDF_MAX_SCANS <= LONGEST_TABLE && MDF_MAX_FRAMES <= LONGEST_TABLE &&
+              MDF_MAX_SKY_TIP_ANGLES <= LONGEST_TABLE && TMR_MAX_FREQUENCIES <= LONGEST_TABLE &&
+              TMR_MAX_ANGLES <= LONGEST_TABLE && MDF_RETRIEVAL_NAME_BYTES <= LONGEST_TABLE &&
+              MDF_MAX_BL_ANGLES <= LONGEST_TABLE);
+
+// One mark per entry type.
+template <typename T> const T* MarkRow(T mark) {
+    static const std::array<T, LONGEST_TABLE> row = [mark] {
+        std::array<T, LONGEST_TABLE> r;
+        r.fill(mark);
+        return r;
+    }();
+    return row.data();
+}
+
 template <typename T> void Fill(T* table, int n, T mark) {
-    for (int i = 0; i < n; ++i)
-        table[i] = mark;
+    std::memcpy(table, MarkRow(mark), size_t(n) * sizeof(T));
 }
 
 template <typename T> void ExpectMarked(const T* table, int from, int n, T mark, const char* what) {
     if (from < 0 || from > n) Fail(what);
-    for (int i = from; i < n; ++i)
-        if (std::memcmp(&table[i], &mark, sizeof mark) != 0) Fail(what);
+    if (std::memcmp(table + from, MarkRow(mark), size_t(n - from) * sizeof(T)) != 0) Fail(what);
 }
 
 void MarkTables() {
