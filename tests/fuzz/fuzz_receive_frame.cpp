@@ -37,8 +37,9 @@ class ScriptedLine : public sim::SerialFarEnd {
         if (twoWire_) uart_.setCts(dtr);
     }
     // Opcode byte: 0..127 sends the next (op + 1) script bytes; 128..191 sets CTS and RI from
-    // bits 0 and 1 (six-wire only); 192..255 pauses (op - 191) x 50 us.
-    void advanceTo(uint64_t ns) override {
+    // bits 0 and 1 (six-wire only); 192..255 pauses (op - 191) x 50 us. Called on every port
+    // access, so left uninstrumented: the receiver's coverage is what guides the fuzzing.
+    __attribute__((no_sanitize("coverage"))) void advanceTo(uint64_t ns) override {
         while (position_ < size_ && next_ <= ns) {
             const uint8_t op = script_[position_++];
             if (op < 128) {
