@@ -23,6 +23,27 @@ namespace {
 constexpr uint64_t ACCESS_NS = 10000;
 constexpr int32_t UNIT = 200;
 
+// Pause opcodes in the script (see ScriptedLine).
+constexpr uint8_t FIRST_PAUSE = 192;
+constexpr uint64_t PAUSE_STEP_NS = 50000;
+// The receivers wait at most one unit T for any byte or line, so a silence beyond T only ends
+// the receive by its time-out. Sixteen units of pauses in all leave room for a time-out on every
+// attempt of a repeated frame; scripts that pause longer cost polling time and reach nothing
+// new, and are skipped.
+constexpr uint64_t MAX_PAUSE_NS = 16 * UNIT * ACCESS_NS;
+
+uint64_t TotalPauseNs(const uint8_t* script, size_t size) {
+    uint64_t total = 0;
+    for (size_t at = 0; at < size;) {
+        const uint8_t op = script[at++];
+        if (op < 128)
+            at += op + 1u;
+        else if (op >= FIRST_PAUSE)
+            total += uint64_t(op - (FIRST_PAUSE - 1)) * PAUSE_STEP_NS;
+    }
+    return total;
+}
+
 class ScriptedLine : public sim::SerialFarEnd {
   public:
     ScriptedLine(sim::Uart16550& uart, bool twoWire, const uint8_t* script, size_t size)
@@ -47,10 +68,10 @@ class ScriptedLine : public sim::SerialFarEnd {
                 uart_.sendToUart(script_ + position_, n);
                 sent.insert(sent.end(), script_ + position_, script_ + position_ + n);
                 position_ += n;
-            } else if (op < 192) {
+            } else if (op < FIRST_PAUSE) {
                 if (!twoWire_) uart_.setModemInputs((op & 1) != 0, false, (op & 2) != 0, false);
             } else {
-                next_ = ns + uint64_t(op - 191) * 50000;
+                next_ = ns + uint64_t(op - (FIRST_PAUSE - 1)) * PAUSE_STEP_NS;
             }
         }
     }
@@ -102,7 +123,7 @@ bool WasSentWhole(const std::vector<uint8_t>& sent, const uint8_t* data, int32_t
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
-    if (size < 1) return 0;
+    if (size < 1 || TotalPauseNs(input + 1, size - 1) > MAX_PAUSE_NS) return 0;
     sim::World& world = TheWorld();
     // Only what a receive reads: the whole program state would cost megabytes of clearing.
     State = InstrumentState{};
