@@ -46,10 +46,11 @@ bool SplitDosPath(const char* dosPath, std::vector<std::string>* parts) {
     return true;
 }
 
-// Finds an entry of dir whose name equals name ignoring case; exact spelling first.
-bool FindEntry(const std::string& dir, const std::string& name, std::string* found) {
-    struct stat st;
-    if (lstat((dir + "/" + name).c_str(), &st) == 0) {
+// Finds an entry of dir whose name equals name ignoring case; exact spelling first. *st is the
+// entry's own status (a link is not followed).
+bool FindEntry(const std::string& dir, const std::string& name, std::string* found,
+               struct stat* st) {
+    if (lstat((dir + "/" + name).c_str(), st) == 0) {
         *found = name;
         return true;
     }
@@ -59,7 +60,7 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string* fou
     while (dirent* e = readdir(d)) {
         if (strcasecmp(e->d_name, name.c_str()) == 0) {
             *found = e->d_name;
-            ok = true;
+            ok = lstat((dir + "/" + *found).c_str(), st) == 0;
             break;
         }
     }
@@ -103,13 +104,13 @@ bool MapDosPath(const char* dosPath, bool forCreate, std::string* hostPath) {
     for (size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         std::string name;
-        if (!FindEntry(path, parts[i], &name)) {
+        struct stat st;
+        if (!FindEntry(path, parts[i], &name, &st)) {
             if (!(last && forCreate)) return false;
             name = parts[i]; // a new file takes the spelling the program uses
         } else {
-            struct stat st;
             // A link could lead outside the root.
-            if (lstat((path + "/" + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
+            if (S_ISLNK(st.st_mode)) return false;
             if (!last && !S_ISDIR(st.st_mode)) return false;
         }
         path += "/" + name;

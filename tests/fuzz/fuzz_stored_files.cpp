@@ -97,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t file[] = {1, 2, 3, 4, 5};
     if (StoreDataFile("Z.BRT", file, 5) != 1) Fail("the next store failed");
     const std::string list = Read(dir + "BRT.FN");
-    const int64_t stored = int64_t(Read(dir + "BRT.DAT").size());
+    std::error_code noContainer;
+    const uintmax_t containerBytes = std::filesystem::file_size(dir + "BRT.DAT", noContainer);
+    const int64_t stored = noContainer ? 0 : int64_t(containerBytes);
     std::vector<qrvhost::FileListEntry> entries;
     try {
         entries =
