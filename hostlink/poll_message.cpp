@@ -9,6 +9,7 @@
 #include "devices/gps.h"
 #include "devices/positioner.h"
 #include "hostlink/housekeeping_report.h"
+#include "hostlink/motion_report.h"
 #include "hostlink/wire_values.h"
 #include "measure/measurement_definition.h"
 #include "measure/run_control.h"
@@ -16,16 +17,6 @@
 #include <cstring>
 
 namespace {
-
-// The angle of each moving axis, in the order elevation, external axis, IRR, azimuth.
-void PutMotion(uint8_t* out, int32_t* p) {
-    const uint8_t flags = Positioner.MotionFlags;
-    PutUint8(out, p, flags);
-    if (flags & MOTION_ELEVATION) PutInt16(out, p, Positioner.ReportedElevation);
-    if (flags & MOTION_EXTERNAL) PutInt16(out, p, Positioner.ReportedExtAxis);
-    if (flags & MOTION_IRR) PutInt16(out, p, Positioner.ReportedIrr);
-    if (flags & MOTION_AZIMUTH) PutInt16(out, p, Azimuth.ReportedAzimuth);
-}
 
 void PutTrackPhase(uint8_t* out, int32_t* p) {
     PutUint8(out, p, Scan.TrackPhase);
@@ -107,7 +98,7 @@ int32_t PutPollMessage(uint8_t* out, int full) {
             return p;
         }
     }
-    PutMotion(out, &p);
+    PutMotionReport(out, &p);
     PutTrackPhase(out, &p);
     if (!full && Positioner.MotionFlags != 0) return p;
 

@@ -87,8 +87,7 @@ InstrumentTime MoveByRepeatMode(InstrumentTime t, int32_t repeatMode, Instrument
 void RecordHousekeepingOnly();
 void RecordMeteoOnly();
 void RecordInfraredOnly();
-// The data file bookkeeping of a definition's start: the period's name and the disk check.
+// The data file names of a file period that begins at periodStart.
 void NameDataFilesForPeriod(InstrumentTime periodStart);
-void CheckStorageMinimum();
 // n integration cycles whose results are thrown away (after a halt with Dicke switching).
 void DiscardCycles(int n);

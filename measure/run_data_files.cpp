@@ -61,10 +61,6 @@ void NameDataFilesForPeriod(InstrumentTime periodStart) {
     NameRunFiles(periodStart, Mdf.FileNameMode);
 }
 
-void CheckStorageMinimum() {
-    if (Mdf.StoreData && FreeDiskKB() < STORAGE_MINIMUM_KB) Mdf.StoreData = 0;
-}
-
 int32_t RunPerSecondWork() {
     if (Mdf.TerminationMode == 0 && State.CurrentTime >= RunControl.StopTime)
         RunControl.Stopped = 1;
@@ -79,7 +75,7 @@ int32_t RunPerSecondWork() {
                 NameDataFilesForPeriod(k * Mdf.FilePeriod);
             else
                 NameDataFilesForPeriod(State.CurrentTime);
-            CheckStorageMinimum();
+            ApplyStorageMinimum();
             BeginDataFiles();
         }
     }

@@ -133,7 +133,7 @@ int32_t StartDefinition(int32_t i) {
     } else {
         std::memcpy(DataFiles.CurrentFileName, Mdf.DataFileName, sizeof DataFiles.CurrentFileName);
         DataFiles.CurrentFileName[sizeof DataFiles.CurrentFileName - 1] = '\0';
-        CheckStorageMinimum();
+        ApplyStorageMinimum();
         BeginDataFiles();
         ComputeStopTime();
     }
