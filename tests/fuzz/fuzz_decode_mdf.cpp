@@ -38,6 +38,11 @@ void Attach() {
         auto* w = new sim::World();
         w->clock.setSpeed(sim::Speed::Fast);
         std::filesystem::create_directories(Root() + "/QRV/QRVDATA");
+        // The directory is this process's own: gone when the run ends normally.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Root(), ignored);
+        });
         platform::Options options;
         options.root = Root();
         options.backend = platform::Backend::Sim;

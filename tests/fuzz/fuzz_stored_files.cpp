@@ -37,6 +37,11 @@ void Attach() {
         w->clock.setSpeed(sim::Speed::Fast);
         w->scenario.put("disk.free_kb", 2000000);
         std::filesystem::create_directories(Root() + "/QRV/QRVDATA/BRT");
+        // The directory is this process's own: gone when the run ends normally.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Root(), ignored);
+        });
         platform::Options options;
         options.root = Root();
         options.backend = platform::Backend::Sim;
