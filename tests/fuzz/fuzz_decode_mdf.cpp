@@ -7,6 +7,7 @@
 #include "measure/run_control.h"
 #include "platform/platform_setup.h"
 #include "sim/world.h"
+#include "tests/fuzz/fuzz_scratch_root.h"
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -23,34 +24,13 @@ constexpr float MARK = -12345.5f;
 constexpr int32_t MARK_INT = -424242;
 constexpr char MARK_CHAR = '\x7F';
 
-// In memory where the machine has a memory file system.
-std::string& Root() {
-    static std::string root =
-        ((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                    : std::filesystem::temp_directory_path()) /
-         ("qrv-fuzz-mdf-" + std::to_string(getpid())))
-            .string();
+const std::string& Root() {
+    static const std::string root = fuzzsupport::ScratchRootPath("mdf");
     return root;
 }
 
 void Attach() {
-    static sim::World* world = [] {
-        auto* w = new sim::World();
-        w->clock.setSpeed(sim::Speed::Fast);
-        std::filesystem::create_directories(Root() + "/QRV/QRVDATA");
-        // The directory is this process's own: gone when the run ends normally.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Root(), ignored);
-        });
-        platform::Options options;
-        options.root = Root();
-        options.backend = platform::Backend::Sim;
-        options.console = platform::ConsoleMode::None;
-        platform::Configure(options);
-        platform::AttachWorld(w);
-        return w;
-    }();
+    static sim::World& world = fuzzsupport::AttachScratchWorld(Root(), "QRV/QRVDATA");
     (void)world;
 }
 

@@ -8,6 +8,7 @@
 #include "host/data_file_reader.h"
 #include "platform/platform_setup.h"
 #include "sim/world.h"
+#include "tests/fuzz/fuzz_scratch_root.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,34 +21,15 @@
 
 namespace {
 
-// In memory where the machine has a memory file system: every input writes, renames and
-// reads the container and its list, which on a disk file system waits for the disk.
 const std::string& Root() {
-    static std::string root =
-        ((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                    : std::filesystem::temp_directory_path()) /
-         ("qrv-fuzz-stored-" + std::to_string(getpid())))
-            .string();
+    static const std::string root = fuzzsupport::ScratchRootPath("stored");
     return root;
 }
 
 void Attach() {
-    static sim::World* world = [] {
-        auto* w = new sim::World();
-        w->clock.setSpeed(sim::Speed::Fast);
-        w->scenario.put("disk.free_kb", 2000000);
-        std::filesystem::create_directories(Root() + "/QRV/QRVDATA/BRT");
-        // The directory is this process's own: gone when the run ends normally.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Root(), ignored);
-        });
-        platform::Options options;
-        options.root = Root();
-        options.backend = platform::Backend::Sim;
-        options.console = platform::ConsoleMode::None;
-        platform::Configure(options);
-        platform::AttachWorld(w);
+    static sim::World& world = []() -> sim::World& {
+        sim::World& w = fuzzsupport::AttachScratchWorld(Root(), "QRV/QRVDATA/BRT");
+        w.scenario.put("disk.free_kb", 2000000);
         return w;
     }();
     (void)world;
