@@ -1,6 +1,7 @@
 #include "host/poll_message.h"
 #include "host/byte_reader.h"
 #include "host/latin1_text.h"
+#include "host/lib/mdf_description.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,21 +48,6 @@ std::string Text(ByteReader& r, const char* field) {
         const uint8_t c = r.u8(field);
         if (c == 0) return s;
         AppendLatin1(&s, c);
-    }
-}
-
-bool HasIntegrationTime(int product, int selector) {
-    switch (product) {
-    case 2:
-    case 8:
-    case 11:
-        return selector >= 3;
-    case 3:
-        return selector != 0;
-    case 5:
-        return false;
-    default:
-        return selector == 3;
     }
 }
 
@@ -113,13 +99,13 @@ DefinitionSummary DecodeDefinition(ByteReader& r) {
     for (int i = 0; i < blAngles; ++i)
         d.blAngles.push_back(r.f32("boundary-layer angle"));
     for (int product : {0, 1})
-        if (HasIntegrationTime(product, d.products[size_t(product)]))
+        if (MdfHasIntegrationTime(product, d.products[size_t(product)]))
             d.integrationTimes.push_back({product, r.u8("integration time")});
     for (int product : {2, 6, 7, 8})
-        if (HasIntegrationTime(product, d.products[size_t(product)]))
+        if (MdfHasIntegrationTime(product, d.products[size_t(product)]))
             d.integrationTimes.push_back({product, r.u16("integration time")});
     for (int product : {9, 10, 12})
-        if (HasIntegrationTime(product, d.products[size_t(product)]))
+        if (MdfHasIntegrationTime(product, d.products[size_t(product)]))
             d.integrationTimes.push_back({product, r.u8("integration time")});
     return d;
 }
