@@ -38,4 +38,4 @@ TEST(Pacing, APacedRunKeepsVirtualAndWallTimeWithinFiveMilliseconds) {
                 lags[lags.size() / 2] / 1e6, p99 / 1e6, lags.back() / 1e6, lags.size());
 }
 
-}  // namespace
+} // namespace

@@ -3,6 +3,7 @@
 #include "host/lib/mdf_builder.h"
 #include "tests/measure/mdf_samples.h"
 #include "tests/measure/mdf_test_support.h"
+#include "tests/paced/type3_installation.h"
 #include "tests/support/process.h"
 #include "tests/support/sim_instrument.h"
 #include <chrono>
@@ -18,14 +19,7 @@ class QrvctlDefinitions : public ::testing::Test {
   protected:
     QrvctlDefinitions() : root(test::MakeTempDir("qrvctl-mdf")) {
         write("QRV/RAD.ID", "3\r\n");
-        std::string cfg;
-        for (int line = 1; line <= 23; ++line)
-            cfg += std::string(line == 12   ? "4"
-                               : line == 18 ? "3"
-                               : line == 19 ? "1"
-                                            : "0") +
-                   " // line " + std::to_string(line) + "\r\n";
-        write("QRV/QRV.CFG", cfg);
+        write("QRV/QRV.CFG", pacedtest::Type3HardwareConfig());
         std::filesystem::create_directories(root + "/QRV/QRVDATA");
     }
     ~QrvctlDefinitions() override { test::RemoveTree(root); }

@@ -1,6 +1,7 @@
 // qrvctl's mirror and azimuth commands against qrv on the simulator with the azimuth positioner
 // attached, paced to real time over RFC 2217 on loopback; the control channel tells where the
 // axes truly stand.
+#include "tests/paced/type3_installation.h"
 #include "tests/support/process.h"
 #include "tests/support/sim_instrument.h"
 #include <chrono>
@@ -17,14 +18,7 @@ class QrvctlPositioner : public ::testing::Test {
   protected:
     QrvctlPositioner() : root(test::MakeTempDir("qrvctl-positioner")) {
         write("QRV/RAD.ID", "3\r\n");
-        std::string cfg;
-        for (int line = 1; line <= 23; ++line)
-            cfg += std::string(line == 12   ? "4"
-                               : line == 18 ? "3"
-                               : line == 19 ? "1"
-                                            : "0") +
-                   " // line " + std::to_string(line) + "\r\n";
-        write("QRV/QRV.CFG", cfg);
+        write("QRV/QRV.CFG", pacedtest::Type3HardwareConfig());
         write("scenario.json", R"({"peripherals": {"azimuth": 1}, "azimuth": {"baud": 19200}})");
     }
     ~QrvctlPositioner() override { test::RemoveTree(root); }
