@@ -3,56 +3,14 @@
 #include "host/lib/mdf_builder.h"
 #include "tests/measure/mdf_samples.h"
 #include "tests/measure/mdf_test_support.h"
-#include "tests/paced/type3_installation.h"
-#include "tests/support/process.h"
-#include "tests/support/sim_instrument.h"
-#include <chrono>
+#include "tests/paced/paced_qrv.h"
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
-class QrvctlDefinitions : public ::testing::Test {
+class QrvctlDefinitions : public pacedtest::PacedQrv {
   protected:
-    QrvctlDefinitions() : root(test::MakeTempDir("qrvctl-mdf")) {
-        write("QRV/RAD.ID", "3\r\n");
-        write("QRV/QRV.CFG", pacedtest::Type3HardwareConfig());
-        std::filesystem::create_directories(root + "/QRV/QRVDATA");
-    }
-    ~QrvctlDefinitions() override { test::RemoveTree(root); }
-
-    void write(const std::string& relative, const std::string& bytes) {
-        const auto path = std::filesystem::path(root) / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& relative) const {
-        return test::ReadHostFile(root + "/" + relative);
-    }
-
-    // Starts qrv and waits for its host-link line.
-    void start() {
-        qrv = std::make_unique<test::ChildProcess>(
-            test::QrvBinary(),
-            std::vector<std::string>{"--root", root, "--console", "none", "--speed", "realtime",
-                                     "--host-link", "rfc2217://127.0.0.1:0"});
-        const std::string line = qrv->waitForLine("host-link ");
-        ASSERT_FALSE(line.empty()) << qrv->errors();
-        link = line.substr(std::string("host-link ").size());
-    }
-
-    test::RunResult qrvctl(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--link", link, "--timeout", "60"};
-        all.insert(all.end(), args.begin(), args.end());
-        return test::Run(test::QrvctlBinary(), all, 180.0);
-    }
-
-    std::string root;
-    std::string link;
-    std::unique_ptr<test::ChildProcess> qrv;
+    QrvctlDefinitions() : PacedQrv("qrvctl-mdf") {}
 };
 
 TEST_F(QrvctlDefinitions, UploadBatchConfigScalingRecoveryAndLogging) {
