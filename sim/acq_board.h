@@ -13,6 +13,7 @@
 #include "sim/port_bus.h"
 #include "sim/radiometer.h"
 #include "sim/stepper_axis.h"
+#include "sim/virtual_clock.h"
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -84,13 +85,43 @@ class AcqBoard : public PortDevice {
     // heater) and the mechanics stay.
     void reset() override;
 
-    // The lines themselves, whichever computer port drives them.
-    void driveLines(uint8_t outputs);
-    uint8_t inputLines();
+    // The lines themselves, whichever computer port drives them. Inline: the program clocks
+    // every bit of every frame through here; only the edges the board acts on leave the header.
+    void driveLines(uint8_t outputs) {
+        settle();
+        const uint8_t old = lines_;
+        lines_ = outputs & acq::OUTPUT_LINES;
+        const uint8_t changed = old ^ lines_;
+        if (changed & acq::EN) {
+            if (lines_ & acq::EN)
+                onEnableRising();
+            else
+                onEnableFalling();
+        }
+        if ((changed & acq::STROBE) && (lines_ & acq::STROBE)) onStrobe();
+        if ((changed & acq::CLK) && (lines_ & acq::CLK)) onClock();
+    }
+    uint8_t inputLines() {
+        settle();
+        uint8_t v = 0;
+        if (conversionReady()) v |= acq::READY;
+        if (dinBit()) v |= acq::DIN;
+        if (cycleHigh(now())) v |= acq::CYCLE;
+        return v;
+    }
     // A general-purpose port in front of the lines: a latch and a direction register (1 =
     // output). Only pins set as outputs drive the board; output pins read back their latch.
-    void drivePort(uint8_t latch, uint8_t direction, const char* where);
-    uint8_t readPort(uint8_t latch, uint8_t direction);
+    void drivePort(uint8_t latch, uint8_t direction, const char* where) {
+        if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) {
+            // Pins that are not outputs leave the board's lines where they were.
+            if (!portWarned_) portNotSetUp(where);
+            return;
+        }
+        driveLines(latch & acq::OUTPUT_LINES);
+    }
+    uint8_t readPort(uint8_t latch, uint8_t direction) {
+        return uint8_t((latch & direction) | (inputLines() & ~direction));
+    }
     // Lets a port path report misuse (a board port written before it was set up).
     void recordViolation(const std::string& text);
 
@@ -175,8 +206,12 @@ class AcqBoard : public PortDevice {
     };
 
     const Settings& settings();
-    uint64_t now() const;
-    void settle();
+    uint64_t now() const { return clock_.now(); }
+    // A finished conversion puts its result on the output shift register.
+    void settle() {
+        if (output_ == Output::None && conversionReady()) showResult();
+    }
+    void showResult();
     void onClock();
     void onStrobe();
     void onEnableFalling();
@@ -185,12 +220,39 @@ class AcqBoard : public PortDevice {
     void finishMove(int clocks);
     void startConversion(bool housekeeping, int which, bool verified);
     int takeFault(const char* name, double pending);
-    bool dinBit() const;
-    bool cycleHigh(uint64_t t);
+    bool dinBit() const {
+        if (readbackActive_) {
+            if (readbackIndex_ >= readbackBits_) return false;
+            return (readbackShown_ >> (readbackBits_ - 1 - readbackIndex_)) & 1u;
+        }
+        switch (output_) {
+        case Output::Result: {
+            uint32_t word = outputWord_;
+            if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT) word ^= 0x0100u;
+            return (word >> (acq::BITS_RESULT - 1 - outputIndex_ % acq::BITS_RESULT)) & 1u;
+        }
+        case Output::Status:
+            return outputIndex_ < acq::BITS_STATUS_WORD &&
+                   ((outputWord_ >> (acq::BITS_STATUS_WORD - 1 - outputIndex_)) & 1u);
+        case Output::Encoder:
+            return outputIndex_ < acq::BITS_ENCODER && ((outputWord_ >> outputIndex_) & 1u);
+        case Output::None:
+            break;
+        }
+        return false;
+    }
+    // The half period the time falls in is kept, so that most reads need no division.
+    bool cycleHigh(uint64_t t) {
+        if (t < cycleHalfStart_ || t >= cycleHalfEnd_) findCycleHalf(t);
+        return cycleHigh_;
+    }
+    void findCycleHalf(uint64_t t);
     [[gnu::noinline]] void portNotSetUp(const char* where);
     void record(BoardCommand command);
     void violation(const std::string& text);
-    bool conversionReady() const;
+    bool conversionReady() const {
+        return conversion_.active && !conversion_.neverReady && now() >= conversion_.readyNs;
+    }
 
     VirtualClock& clock_;
     Scenario& scenario_;
