@@ -1,6 +1,6 @@
-// The sim backend's port accesses, inline so that the port operations reach the simulated bus
-// without further calls: the access, then the interruption check, which calls out only while a
-// reset or termination is pending.
+// The sim backend's port accesses, inline so that the port operations reach the simulated world
+// without further calls: the access (sim::World::portIn / portOut), then the interruption check,
+// which calls out only while a reset or termination is pending.
 #pragma once
 
 #include "platform/backends.h"
@@ -16,13 +16,13 @@ inline void SimCheckPending() {
 }
 
 inline uint8_t SimPortIn(uint16_t port) {
-    const uint8_t value = simWorld->bus.in(port);
+    const uint8_t value = simWorld->portIn(port);
     SimCheckPending();
     return value;
 }
 
 inline void SimPortOut(uint16_t port, uint8_t value) {
-    simWorld->bus.out(port, value);
+    simWorld->portOut(port, value);
     SimCheckPending();
 }
 

@@ -4,6 +4,7 @@
 
 #include "sim/acq_board.h"
 #include "sim/chipset.h"
+#include "sim/chipset_data.h"
 #include "sim/cmos_rtc.h"
 #include "sim/control_channel.h"
 #include "sim/host_endpoint.h"
@@ -46,6 +47,12 @@ class World {
     PortBus bus{clock};
     Scenario scenario;
     CmosRtc rtc{clock};
+
+    // A port access of the control program: the bus cycle, then the device. The hot devices
+    // (the chipset's data port, the clock chip, the UARTs) are called directly, the others
+    // through the bus's device table; either way the same device sees the same access.
+    uint8_t portIn(uint16_t port);
+    void portOut(uint16_t port, uint8_t value);
 
     void setConsole(ConsoleAccess* console) { console_ = console; }
     // Opens the control channel ("tcp://127.0.0.1:PORT"); "" or an error text.
@@ -97,6 +104,9 @@ class World {
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
 
   private:
+    // The bus routes of the ports served directly (PortBus::setRoute).
+    enum Route : uint8_t { ROUTE_TABLE = 0, ROUTE_CHIPSET_DATA, ROUTE_RTC, ROUTE_UART };
+
     KeyboardController keyboard_{[this] { requestReset(); }};
     AcqBoard board_{clock, scenario};
     Chipset chipset_{board_};
@@ -113,5 +123,37 @@ class World {
     std::unique_ptr<AzimuthController> azimuth_;
     std::unique_ptr<SerialPeripherals> serialPeripherals_; // last: detaches from the UARTs
 };
+
+inline uint8_t World::portIn(uint16_t port) {
+    bus.cycle();
+    switch (bus.route(port)) {
+    case ROUTE_CHIPSET_DATA:
+        return chipset_.readData();
+    case ROUTE_RTC:
+        return rtc.CmosRtc::read(port);
+    case ROUTE_UART:
+        return static_cast<Uart16550*>(bus.device(port))->Uart16550::read(port);
+    default:
+        return bus.tableIn(port);
+    }
+}
+
+inline void World::portOut(uint16_t port, uint8_t value) {
+    bus.cycle();
+    switch (bus.route(port)) {
+    case ROUTE_CHIPSET_DATA:
+        chipset_.writeData(value);
+        return;
+    case ROUTE_RTC:
+        rtc.CmosRtc::write(port, value);
+        return;
+    case ROUTE_UART:
+        static_cast<Uart16550*>(bus.device(port))->Uart16550::write(port, value);
+        return;
+    default:
+        bus.tableOut(port, value);
+        return;
+    }
+}
 
 } // namespace sim
