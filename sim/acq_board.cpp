@@ -117,6 +117,17 @@ void AcqBoard::showResult() {
     outputIndex_ = 0;
 }
 
+void AcqBoard::onEdges(uint8_t changed) {
+    if (changed & acq::EN) {
+        if (lines_ & acq::EN)
+            onEnableRising();
+        else
+            onEnableFalling();
+    }
+    if ((changed & acq::STROBE) && (lines_ & acq::STROBE)) onStrobe();
+    if ((changed & acq::CLK) && (lines_ & acq::CLK)) onClock();
+}
+
 void AcqBoard::findCycleHalf(uint64_t t) {
     constexpr uint64_t HALF = acq::CYCLE_PERIOD_NS / 2;
     const uint64_t phase = t % acq::CYCLE_PERIOD_NS;

@@ -92,22 +92,14 @@ class AcqBoard : public PortDevice {
         const uint8_t old = lines_;
         lines_ = outputs & acq::OUTPUT_LINES;
         const uint8_t changed = old ^ lines_;
-        if (changed & acq::EN) {
-            if (lines_ & acq::EN)
-                onEnableRising();
-            else
-                onEnableFalling();
-        }
-        if ((changed & acq::STROBE) && (lines_ & acq::STROBE)) onStrobe();
-        if ((changed & acq::CLK) && (lines_ & acq::CLK)) onClock();
+        // EN acts on both edges, STROBE and CLK on their rising edge, DOUT on none.
+        if ((changed & acq::EN) | (changed & lines_ & (acq::STROBE | acq::CLK))) onEdges(changed);
     }
     uint8_t inputLines() {
         settle();
-        uint8_t v = 0;
-        if (conversionReady()) v |= acq::READY;
-        if (dinBit()) v |= acq::DIN;
-        if (cycleHigh(now())) v |= acq::CYCLE;
-        return v;
+        const uint64_t t = now();
+        return uint8_t((conversionReady() ? acq::READY : 0) | dinLine() |
+                       (cycleHigh(t) ? acq::CYCLE : 0));
     }
     // A general-purpose port in front of the lines: a latch and a direction register (1 =
     // output). Only pins set as outputs drive the board; output pins read back their latch.
@@ -212,6 +204,8 @@ class AcqBoard : public PortDevice {
         if (output_ == Output::None && conversionReady()) showResult();
     }
     void showResult();
+    // The line changes the board acts on.
+    void onEdges(uint8_t changed);
     void onClock();
     void onStrobe();
     void onEnableFalling();
@@ -220,26 +214,40 @@ class AcqBoard : public PortDevice {
     void finishMove(int clocks);
     void startConversion(bool housekeeping, int which, bool verified);
     int takeFault(const char* name, double pending);
-    bool dinBit() const {
+    // The DIN line (acq::DIN or 0): the bit the board shifts out. Without a branch on the bit,
+    // which is as random as the data.
+    uint8_t dinLine() const {
+        uint32_t word = 0, shift = 0;
+        bool valid = false;
         if (readbackActive_) {
-            if (readbackIndex_ >= readbackBits_) return false;
-            return (readbackShown_ >> (readbackBits_ - 1 - readbackIndex_)) & 1u;
+            valid = readbackIndex_ < readbackBits_;
+            word = readbackShown_;
+            shift = uint32_t(readbackBits_ - 1 - readbackIndex_);
+        } else {
+            switch (output_) {
+            case Output::Result:
+                valid = true;
+                word = outputWord_;
+                if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT)
+                    word ^= 0x0100u;
+                shift = uint32_t(acq::BITS_RESULT - 1 - outputIndex_ % acq::BITS_RESULT);
+                break;
+            case Output::Status:
+                valid = outputIndex_ < acq::BITS_STATUS_WORD;
+                word = outputWord_;
+                shift = uint32_t(acq::BITS_STATUS_WORD - 1 - outputIndex_);
+                break;
+            case Output::Encoder:
+                valid = outputIndex_ < acq::BITS_ENCODER;
+                word = outputWord_;
+                shift = uint32_t(outputIndex_);
+                break;
+            case Output::None:
+                break;
+            }
         }
-        switch (output_) {
-        case Output::Result: {
-            uint32_t word = outputWord_;
-            if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT) word ^= 0x0100u;
-            return (word >> (acq::BITS_RESULT - 1 - outputIndex_ % acq::BITS_RESULT)) & 1u;
-        }
-        case Output::Status:
-            return outputIndex_ < acq::BITS_STATUS_WORD &&
-                   ((outputWord_ >> (acq::BITS_STATUS_WORD - 1 - outputIndex_)) & 1u);
-        case Output::Encoder:
-            return outputIndex_ < acq::BITS_ENCODER && ((outputWord_ >> outputIndex_) & 1u);
-        case Output::None:
-            break;
-        }
-        return false;
+        const uint32_t bit = (word >> (shift & 31u)) & uint32_t(valid);
+        return uint8_t(bit * acq::DIN);
     }
     // The half period the time falls in is kept, so that most reads need no division.
     bool cycleHigh(uint64_t t) {

@@ -27,6 +27,11 @@ void Chipset::write(uint16_t port, uint8_t value) {
     writeData(value);
 }
 
+void Chipset::notifyObservers(uint8_t value) {
+    for (const WriteObserver& observer : observers_)
+        observer(index_, value);
+}
+
 void Chipset::pinsNotGpio() {
     warned_ = true;
     board_.recordViolation("chipset register 0xA9 written while its pins are not GPIO "

@@ -53,6 +53,7 @@ class Chipset : public PortDevice {
         return (registers_[acq::GPIO_PIN_FUNCTION_REGISTER] & acq::GPIO_PIN_FUNCTION_MASK) == 0;
     }
     [[gnu::noinline]] void pinsNotGpio();
+    void notifyObservers(uint8_t value);
 
     AcqBoard& board_;
     std::array<uint8_t, 256> registers_{};

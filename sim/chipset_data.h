@@ -26,8 +26,7 @@ inline void Chipset::writeData(uint8_t value) {
         }
     }
     if (watchdog_) watchdog_->registerWritten(index_, value);
-    for (const WriteObserver& observer : observers_)
-        observer(index_, value);
+    if (!observers_.empty()) notifyObservers(value);
 }
 
 } // namespace sim
