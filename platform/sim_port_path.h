@@ -11,13 +11,21 @@ namespace platform {
 // The world the sim backend drives (set by AttachWorld).
 extern sim::World* simWorld;
 
-inline void SimCheckPending() {
-    if (terminateRequested || simWorld->resetRequested()) CheckInterruptions();
+inline bool SimInterruptionPending() {
+    return terminateRequested || simWorld->resetRequested();
 }
+
+inline void SimCheckPending() {
+    if (SimInterruptionPending()) CheckInterruptions();
+}
+
+// CheckInterruptions, then `value`: out of line, so that the port read keeps nothing across a
+// call of its own.
+uint8_t CheckInterruptionsAfterIn(uint8_t value);
 
 inline uint8_t SimPortIn(uint16_t port) {
     const uint8_t value = simWorld->portIn(port);
-    SimCheckPending();
+    if (SimInterruptionPending()) return CheckInterruptionsAfterIn(value);
     return value;
 }
 

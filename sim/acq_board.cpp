@@ -137,39 +137,19 @@ void AcqBoard::findCycleHalf(uint64_t t) {
 }
 
 void AcqBoard::onClock() {
+    if (clockQuietly(lines_)) return;
     if (!(lines_ & acq::EN)) {
-        if (!readbackActive_) {
-            violation("clock while EN is low with no frame to read back");
-            return;
-        }
-        if (lines_ & acq::STROBE) {
-            // The read-back request of the second board version: the clock inside the strobe
-            // loads the read-back register instead of shifting it.
-            readbackIndex_ = 0;
-            readbackStyle_ = 2;
-        } else {
-            ++readbackIndex_;
-        }
+        violation("clock while EN is low with no frame to read back");
         return;
     }
-    if (output_ != Output::None) {
+    if (output_ == Output::Encoder) {
         ++outputIndex_;
-        if (output_ == Output::Result && !conversion_.verified &&
-            outputIndex_ >= acq::BITS_RESULT) {
-            output_ = Output::None;
-            conversion_ = {};
-        } else if (output_ == Output::Status && outputIndex_ >= acq::BITS_STATUS_WORD) {
-            output_ = Output::None;
-        } else if (output_ == Output::Encoder && outputIndex_ == acq::BITS_ENCODER + 1) {
-            violation("more than 12 encoder bits clocked");
-        }
+        violation("more than 12 encoder bits clocked");
         return;
     }
-    if (conversion_.active) {
-        // A conversion that never got READY is given up by the next frame.
-        if (!conversion_.neverReady) violation("clocked before READY (a read without a request)");
-        conversion_ = {};
-    }
+    // A conversion that never got READY is given up by the next frame.
+    if (!conversion_.neverReady) violation("clocked before READY (a read without a request)");
+    conversion_ = {};
     armed_ = false; // a new frame replaces a frame that was read back
     input_ = (input_ << 1) | ((lines_ & acq::DOUT) ? 1u : 0u);
     ++bitCount_;

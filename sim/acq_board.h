@@ -114,6 +114,30 @@ class AcqBoard : public PortDevice {
     uint8_t readPort(uint8_t latch, uint8_t direction) {
         return uint8_t((latch & direction) | (inputLines() & ~direction));
     }
+    // readPort and drivePort for the accesses that change nothing but what they read or the
+    // lines themselves: no result to show, the cycle signal's half known, no edge the board
+    // acts on. False, with nothing done, for any other access (make it through readPort or
+    // drivePort then).
+    bool readPortQuietly(uint8_t latch, uint8_t direction, uint8_t* value) const {
+        const uint64_t t = now();
+        const bool ready = conversionReady();
+        if ((output_ == Output::None && ready) || t < cycleHalfStart_ || t >= cycleHalfEnd_)
+            return false;
+        const uint8_t lines =
+            uint8_t((ready ? acq::READY : 0) | dinLine() | (cycleHigh_ ? acq::CYCLE : 0));
+        *value = uint8_t((latch & direction) | (lines & ~direction));
+        return true;
+    }
+    bool drivePortQuietly(uint8_t latch, uint8_t direction) {
+        if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) return false;
+        if (output_ == Output::None && conversionReady()) return false;
+        const uint8_t lines = latch & acq::OUTPUT_LINES;
+        const uint8_t changed = lines_ ^ lines;
+        if ((changed & acq::EN) | (changed & lines & acq::STROBE)) return false;
+        if ((changed & lines & acq::CLK) && !clockQuietly(lines)) return false;
+        lines_ = lines;
+        return true;
+    }
     // Lets a port path report misuse (a board port written before it was set up).
     void recordViolation(const std::string& text);
 
@@ -207,6 +231,39 @@ class AcqBoard : public PortDevice {
     // The line changes the board acts on.
     void onEdges(uint8_t changed);
     void onClock();
+    // A rising clock edge with the lines at `lines` that shifts a bit in or out and records
+    // nothing; false, with nothing done, for the others (onClock takes those).
+    bool clockQuietly(uint8_t lines) {
+        if (!(lines & acq::EN)) {
+            if (!readbackActive_) return false;
+            if (lines & acq::STROBE) {
+                // The read-back request of the second board version: the clock inside the
+                // strobe loads the read-back register instead of shifting it.
+                readbackIndex_ = 0;
+                readbackStyle_ = 2;
+            } else {
+                ++readbackIndex_;
+            }
+            return true;
+        }
+        if (output_ != Output::None) {
+            if (output_ == Output::Encoder && outputIndex_ == acq::BITS_ENCODER) return false;
+            ++outputIndex_;
+            if (output_ == Output::Result && !conversion_.verified &&
+                outputIndex_ >= acq::BITS_RESULT) {
+                output_ = Output::None;
+                conversion_ = {};
+            } else if (output_ == Output::Status && outputIndex_ >= acq::BITS_STATUS_WORD) {
+                output_ = Output::None;
+            }
+            return true;
+        }
+        if (conversion_.active) return false;
+        armed_ = false; // a new frame replaces a frame that was read back
+        input_ = (input_ << 1) | ((lines & acq::DOUT) ? 1u : 0u);
+        ++bitCount_;
+        return true;
+    }
     void onStrobe();
     void onEnableFalling();
     void onEnableRising();

@@ -36,6 +36,10 @@ class Chipset : public PortDevice {
     // sim/chipset_data.h.
     inline uint8_t readData();
     inline void writeData(uint8_t value);
+    // The same for the accesses that only read or set the board's lines (AcqBoard's
+    // readPortQuietly, drivePortQuietly); false, with nothing done, for the others.
+    inline bool readDataQuietly(uint8_t* value);
+    inline bool writeDataQuietly(uint8_t value);
     // Registers back to their power-on values (the index too); observers stay.
     void reset() override;
 

@@ -29,4 +29,23 @@ inline void Chipset::writeData(uint8_t value) {
     if (!observers_.empty()) notifyObservers(value);
 }
 
+inline bool Chipset::readDataQuietly(uint8_t* value) {
+    if (index_ == acq::GPIO_DATA_REGISTER && boardPinsAreGpio())
+        return board_.readPortQuietly(registers_[index_], registers_[acq::GPIO_DIRECTION_REGISTER],
+                                      value);
+    *value = registers_[index_];
+    return true;
+}
+
+inline bool Chipset::writeDataQuietly(uint8_t value) {
+    if (index_ != acq::GPIO_DATA_REGISTER || !boardPinsAreGpio() || !observers_.empty())
+        return false;
+    // The watchdog sees the write as a poll (register 0xA9 is not one of its own).
+    if (watchdog_ && watchdog_->due()) return false;
+    if (!board_.drivePortQuietly(value, registers_[acq::GPIO_DIRECTION_REGISTER])) return false;
+    ++writes_;
+    registers_[index_] = value;
+    return true;
+}
+
 } // namespace sim

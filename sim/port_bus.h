@@ -46,6 +46,9 @@ class PortBus {
         ++accesses_;
         clock_.advance(accessNs_);
     }
+    // The parts of the cycle for a caller that moves the clock itself.
+    uint64_t accessNs() const { return accessNs_; }
+    void countAccess() { ++accesses_; }
     // The access through the device table, after its cycle.
     uint8_t tableIn(uint16_t port) {
         if (PortDevice* d = devices_[port]) return d->read(port);

@@ -63,6 +63,46 @@ World::World(Scenario s) : scenario(std::move(s)) {
 
 World::~World() = default;
 
+uint8_t World::cycleAndIn(uint16_t port) {
+    bus.cycle();
+    return deviceIn(port);
+}
+
+void World::cycleAndOut(uint16_t port, uint8_t value) {
+    bus.cycle();
+    deviceOut(port, value);
+}
+
+uint8_t World::deviceIn(uint16_t port) {
+    switch (bus.route(port)) {
+    case ROUTE_CHIPSET_DATA:
+        return chipset_.readData();
+    case ROUTE_RTC:
+        return rtc.CmosRtc::read(port);
+    case ROUTE_UART:
+        return static_cast<Uart16550*>(bus.device(port))->Uart16550::read(port);
+    default:
+        return bus.tableIn(port);
+    }
+}
+
+void World::deviceOut(uint16_t port, uint8_t value) {
+    switch (bus.route(port)) {
+    case ROUTE_CHIPSET_DATA:
+        chipset_.writeData(value);
+        return;
+    case ROUTE_RTC:
+        rtc.CmosRtc::write(port, value);
+        return;
+    case ROUTE_UART:
+        static_cast<Uart16550*>(bus.device(port))->Uart16550::write(port, value);
+        return;
+    default:
+        bus.tableOut(port, value);
+        return;
+    }
+}
+
 std::string World::openControl(const std::string& url) {
     control_ = std::make_unique<ControlChannel>(
         [this](const std::string& request) { return handleControl(request); });

@@ -50,7 +50,9 @@ class World {
 
     // A port access of the control program: the bus cycle, then the device. The hot devices
     // (the chipset's data port, the clock chip, the UARTs) are called directly, the others
-    // through the bus's device table; either way the same device sees the same access.
+    // through the bus's device table; either way the same device sees the same access. Inline
+    // without any call: a cycle that runs no service hooks and a board access that changes
+    // nothing but the lines (Chipset::readDataQuietly, writeDataQuietly); the rest out of line.
     uint8_t portIn(uint16_t port);
     void portOut(uint16_t port, uint8_t value);
 
@@ -106,6 +108,11 @@ class World {
   private:
     // The bus routes of the ports served directly (PortBus::setRoute).
     enum Route : uint8_t { ROUTE_TABLE = 0, ROUTE_CHIPSET_DATA, ROUTE_RTC, ROUTE_UART };
+    // The access with its whole cycle, and the device's part after a cycle the caller made.
+    uint8_t cycleAndIn(uint16_t port);
+    void cycleAndOut(uint16_t port, uint8_t value);
+    uint8_t deviceIn(uint16_t port);
+    void deviceOut(uint16_t port, uint8_t value);
 
     KeyboardController keyboard_{[this] { requestReset(); }};
     AcqBoard board_{clock, scenario};
@@ -125,35 +132,18 @@ class World {
 };
 
 inline uint8_t World::portIn(uint16_t port) {
-    bus.cycle();
-    switch (bus.route(port)) {
-    case ROUTE_CHIPSET_DATA:
-        return chipset_.readData();
-    case ROUTE_RTC:
-        return rtc.CmosRtc::read(port);
-    case ROUTE_UART:
-        return static_cast<Uart16550*>(bus.device(port))->Uart16550::read(port);
-    default:
-        return bus.tableIn(port);
-    }
+    if (!clock.advanceBeforeService(bus.accessNs())) return cycleAndIn(port);
+    bus.countAccess();
+    uint8_t value;
+    if (bus.route(port) == ROUTE_CHIPSET_DATA && chipset_.readDataQuietly(&value)) return value;
+    return deviceIn(port);
 }
 
 inline void World::portOut(uint16_t port, uint8_t value) {
-    bus.cycle();
-    switch (bus.route(port)) {
-    case ROUTE_CHIPSET_DATA:
-        chipset_.writeData(value);
-        return;
-    case ROUTE_RTC:
-        rtc.CmosRtc::write(port, value);
-        return;
-    case ROUTE_UART:
-        static_cast<Uart16550*>(bus.device(port))->Uart16550::write(port, value);
-        return;
-    default:
-        bus.tableOut(port, value);
-        return;
-    }
+    if (!clock.advanceBeforeService(bus.accessNs())) return cycleAndOut(port, value);
+    bus.countAccess();
+    if (bus.route(port) == ROUTE_CHIPSET_DATA && chipset_.writeDataQuietly(value)) return;
+    deviceOut(port, value);
 }
 
 } // namespace sim
