@@ -274,34 +274,25 @@ class AcqBoard : public PortDevice {
     // The DIN line (acq::DIN or 0): the bit the board shifts out. Without a branch on the bit,
     // which is as random as the data.
     uint8_t dinLine() const {
-        uint32_t word = 0, shift = 0;
+        uint32_t word = outputWord_, shift = 0;
         bool valid = false;
         if (readbackActive_) {
             valid = readbackIndex_ < readbackBits_;
             word = readbackShown_;
             shift = uint32_t(readbackBits_ - 1 - readbackIndex_);
+        } else if (output_ == Output::None) {
+            return 0;
+        } else if (output_ == Output::Result) {
+            // A verified result is shifted out twice; the index counts on.
+            valid = true;
+            if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT) word ^= 0x0100u;
+            shift = uint32_t(acq::BITS_RESULT - 1) - uint32_t(outputIndex_) % acq::BITS_RESULT;
+        } else if (output_ == Output::Status) {
+            valid = outputIndex_ < acq::BITS_STATUS_WORD;
+            shift = uint32_t(acq::BITS_STATUS_WORD - 1 - outputIndex_);
         } else {
-            switch (output_) {
-            case Output::Result:
-                valid = true;
-                word = outputWord_;
-                if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT)
-                    word ^= 0x0100u;
-                shift = uint32_t(acq::BITS_RESULT - 1 - outputIndex_ % acq::BITS_RESULT);
-                break;
-            case Output::Status:
-                valid = outputIndex_ < acq::BITS_STATUS_WORD;
-                word = outputWord_;
-                shift = uint32_t(acq::BITS_STATUS_WORD - 1 - outputIndex_);
-                break;
-            case Output::Encoder:
-                valid = outputIndex_ < acq::BITS_ENCODER;
-                word = outputWord_;
-                shift = uint32_t(outputIndex_);
-                break;
-            case Output::None:
-                break;
-            }
+            valid = outputIndex_ < acq::BITS_ENCODER;
+            shift = uint32_t(outputIndex_);
         }
         const uint32_t bit = (word >> (shift & 31u)) & uint32_t(valid);
         return uint8_t(bit * acq::DIN);
