@@ -35,6 +35,11 @@ void CheckInterruptions() {
     }
 }
 
+uint8_t CheckInterruptionsAfterIn(uint8_t value) {
+    CheckInterruptions();
+    return value;
+}
+
 } // namespace platform
 
 using platform::Backend;

@@ -40,10 +40,6 @@ AcqBoard::AcqBoard(VirtualClock& clock, Scenario& scenario)
     scenario.addLive("mirror.ext", [this] { return Degrees(extAngle()); });
 }
 
-uint64_t AcqBoard::now() const {
-    return clock_.now();
-}
-
 const AcqBoard::Settings& AcqBoard::settings() {
     if (settings_.version == scenario_.version()) return settings_;
     const Scenario& s = scenario_;
@@ -90,23 +86,10 @@ void AcqBoard::write(uint16_t port, uint8_t value) {
     drivePort(latch_, direction_, "port 0x78");
 }
 
-void AcqBoard::drivePort(uint8_t latch, uint8_t direction, const char* where) {
-    if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) {
-        // Pins that are not outputs leave the board's lines where they were.
-        if (!portWarned_) portNotSetUp(where);
-        return;
-    }
-    driveLines(latch & acq::OUTPUT_LINES);
-}
-
 void AcqBoard::portNotSetUp(const char* where) {
     recordViolation(std::string("board written through ") + where +
                     " before its pins were set up as outputs");
     portWarned_ = true;
-}
-
-uint8_t AcqBoard::readPort(uint8_t latch, uint8_t direction) {
-    return uint8_t((latch & direction) | (inputLines() & ~direction));
 }
 
 void AcqBoard::reset() {
@@ -128,11 +111,13 @@ void AcqBoard::reset() {
 
 // ---- lines ----
 
-void AcqBoard::driveLines(uint8_t outputs) {
-    settle();
-    const uint8_t old = lines_;
-    lines_ = outputs & acq::OUTPUT_LINES;
-    const uint8_t changed = old ^ lines_;
+void AcqBoard::showResult() {
+    output_ = Output::Result;
+    outputWord_ = conversion_.result;
+    outputIndex_ = 0;
+}
+
+void AcqBoard::onEdges(uint8_t changed) {
     if (changed & acq::EN) {
         if (lines_ & acq::EN)
             onEnableRising();
@@ -143,95 +128,28 @@ void AcqBoard::driveLines(uint8_t outputs) {
     if ((changed & acq::CLK) && (lines_ & acq::CLK)) onClock();
 }
 
-bool AcqBoard::conversionReady() const {
-    return conversion_.active && !conversion_.neverReady && now() >= conversion_.readyNs;
-}
-
-void AcqBoard::settle() {
-    if (output_ == Output::None && conversionReady()) {
-        output_ = Output::Result;
-        outputWord_ = conversion_.result;
-        outputIndex_ = 0;
-    }
-}
-
-uint8_t AcqBoard::inputLines() {
-    settle();
-    uint8_t v = 0;
-    if (conversionReady()) v |= acq::READY;
-    if (dinBit()) v |= acq::DIN;
-    if (cycleHigh(now())) v |= acq::CYCLE;
-    return v;
-}
-
-bool AcqBoard::cycleHigh(uint64_t t) {
-    // The half period the time falls in is kept, so that most reads need no division.
-    if (t < cycleHalfStart_ || t >= cycleHalfEnd_) {
-        constexpr uint64_t HALF = acq::CYCLE_PERIOD_NS / 2;
-        const uint64_t phase = t % acq::CYCLE_PERIOD_NS;
-        cycleHigh_ = phase < HALF;
-        cycleHalfStart_ = t - phase % HALF;
-        cycleHalfEnd_ = cycleHalfStart_ + HALF;
-    }
-    return cycleHigh_;
-}
-
-bool AcqBoard::dinBit() const {
-    if (readbackActive_) {
-        if (readbackIndex_ >= readbackBits_) return false;
-        return (readbackShown_ >> (readbackBits_ - 1 - readbackIndex_)) & 1u;
-    }
-    switch (output_) {
-    case Output::Result: {
-        uint32_t word = outputWord_;
-        if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT) word ^= 0x0100u;
-        return (word >> (acq::BITS_RESULT - 1 - outputIndex_ % acq::BITS_RESULT)) & 1u;
-    }
-    case Output::Status:
-        return outputIndex_ < acq::BITS_STATUS_WORD &&
-               ((outputWord_ >> (acq::BITS_STATUS_WORD - 1 - outputIndex_)) & 1u);
-    case Output::Encoder:
-        return outputIndex_ < acq::BITS_ENCODER && ((outputWord_ >> outputIndex_) & 1u);
-    case Output::None:
-        break;
-    }
-    return false;
+void AcqBoard::findCycleHalf(uint64_t t) {
+    constexpr uint64_t HALF = acq::CYCLE_PERIOD_NS / 2;
+    const uint64_t phase = t % acq::CYCLE_PERIOD_NS;
+    cycleHigh_ = phase < HALF;
+    cycleHalfStart_ = t - phase % HALF;
+    cycleHalfEnd_ = cycleHalfStart_ + HALF;
 }
 
 void AcqBoard::onClock() {
+    if (clockQuietly(lines_)) return;
     if (!(lines_ & acq::EN)) {
-        if (!readbackActive_) {
-            violation("clock while EN is low with no frame to read back");
-            return;
-        }
-        if (lines_ & acq::STROBE) {
-            // The read-back request of the second board version: the clock inside the strobe
-            // loads the read-back register instead of shifting it.
-            readbackIndex_ = 0;
-            readbackStyle_ = 2;
-        } else {
-            ++readbackIndex_;
-        }
+        violation("clock while EN is low with no frame to read back");
         return;
     }
-    if (output_ != Output::None) {
+    if (output_ == Output::Encoder) {
         ++outputIndex_;
-        if (output_ == Output::Result && !conversion_.verified &&
-            outputIndex_ >= acq::BITS_RESULT) {
-            output_ = Output::None;
-            conversion_ = {};
-        } else if (output_ == Output::Status && outputIndex_ >= acq::BITS_STATUS_WORD) {
-            output_ = Output::None;
-        } else if (output_ == Output::Encoder && outputIndex_ == acq::BITS_ENCODER + 1) {
-            violation("more than 12 encoder bits clocked");
-        }
+        violation("more than 12 encoder bits clocked");
         return;
     }
-    if (conversion_.active) {
-        // A conversion that never got READY is given up by the next frame.
-        if (!conversion_.neverReady) violation("clocked before READY (a read without a request)");
-        conversion_ = {};
-    }
+    // A conversion that never got READY is given up by the next frame.
+    if (!conversion_.neverReady) violation("clocked before READY (a read without a request)");
+    conversion_ = {};
     armed_ = false; // a new frame replaces a frame that was read back
     input_ = (input_ << 1) | ((lines_ & acq::DOUT) ? 1u : 0u);
     ++bitCount_;

@@ -13,6 +13,7 @@
 #include "sim/port_bus.h"
 #include "sim/radiometer.h"
 #include "sim/stepper_axis.h"
+#include "sim/virtual_clock.h"
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -84,13 +85,59 @@ class AcqBoard : public PortDevice {
     // heater) and the mechanics stay.
     void reset() override;
 
-    // The lines themselves, whichever computer port drives them.
-    void driveLines(uint8_t outputs);
-    uint8_t inputLines();
+    // The lines themselves, whichever computer port drives them. Inline: the program clocks
+    // every bit of every frame through here; only the edges the board acts on leave the header.
+    void driveLines(uint8_t outputs) {
+        settle();
+        const uint8_t old = lines_;
+        lines_ = outputs & acq::OUTPUT_LINES;
+        const uint8_t changed = old ^ lines_;
+        // EN acts on both edges, STROBE and CLK on their rising edge, DOUT on none.
+        if ((changed & acq::EN) | (changed & lines_ & (acq::STROBE | acq::CLK))) onEdges(changed);
+    }
+    uint8_t inputLines() {
+        settle();
+        const uint64_t t = now();
+        return uint8_t((conversionReady() ? acq::READY : 0) | dinLine() |
+                       (cycleHigh(t) ? acq::CYCLE : 0));
+    }
     // A general-purpose port in front of the lines: a latch and a direction register (1 =
     // output). Only pins set as outputs drive the board; output pins read back their latch.
-    void drivePort(uint8_t latch, uint8_t direction, const char* where);
-    uint8_t readPort(uint8_t latch, uint8_t direction);
+    void drivePort(uint8_t latch, uint8_t direction, const char* where) {
+        if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) {
+            // Pins that are not outputs leave the board's lines where they were.
+            if (!portWarned_) portNotSetUp(where);
+            return;
+        }
+        driveLines(latch & acq::OUTPUT_LINES);
+    }
+    uint8_t readPort(uint8_t latch, uint8_t direction) {
+        return uint8_t((latch & direction) | (inputLines() & ~direction));
+    }
+    // readPort and drivePort for the accesses that change nothing but what they read or the
+    // lines themselves: no result to show, the cycle signal's half known, no edge the board
+    // acts on. False, with nothing done, for any other access (make it through readPort or
+    // drivePort then).
+    bool readPortQuietly(uint8_t latch, uint8_t direction, uint8_t* value) const {
+        const uint64_t t = now();
+        const bool ready = conversionReady();
+        if ((output_ == Output::None && ready) || t < cycleHalfStart_ || t >= cycleHalfEnd_)
+            return false;
+        const uint8_t lines =
+            uint8_t((ready ? acq::READY : 0) | dinLine() | (cycleHigh_ ? acq::CYCLE : 0));
+        *value = uint8_t((latch & direction) | (lines & ~direction));
+        return true;
+    }
+    bool drivePortQuietly(uint8_t latch, uint8_t direction) {
+        if ((direction & acq::OUTPUT_LINES) != acq::OUTPUT_LINES) return false;
+        if (output_ == Output::None && conversionReady()) return false;
+        const uint8_t lines = latch & acq::OUTPUT_LINES;
+        const uint8_t changed = lines_ ^ lines;
+        if ((changed & acq::EN) | (changed & lines & acq::STROBE)) return false;
+        if ((changed & lines & acq::CLK) && !clockQuietly(lines)) return false;
+        lines_ = lines;
+        return true;
+    }
     // Lets a port path report misuse (a board port written before it was set up).
     void recordViolation(const std::string& text);
 
@@ -175,9 +222,48 @@ class AcqBoard : public PortDevice {
     };
 
     const Settings& settings();
-    uint64_t now() const;
-    void settle();
+    uint64_t now() const { return clock_.now(); }
+    // A finished conversion puts its result on the output shift register.
+    void settle() {
+        if (output_ == Output::None && conversionReady()) showResult();
+    }
+    void showResult();
+    // The line changes the board acts on.
+    void onEdges(uint8_t changed);
     void onClock();
+    // A rising clock edge with the lines at `lines` that shifts a bit in or out and records
+    // nothing; false, with nothing done, for the others (onClock takes those).
+    bool clockQuietly(uint8_t lines) {
+        if (!(lines & acq::EN)) {
+            if (!readbackActive_) return false;
+            if (lines & acq::STROBE) {
+                // The read-back request of the second board version: the clock inside the
+                // strobe loads the read-back register instead of shifting it.
+                readbackIndex_ = 0;
+                readbackStyle_ = 2;
+            } else {
+                ++readbackIndex_;
+            }
+            return true;
+        }
+        if (output_ != Output::None) {
+            if (output_ == Output::Encoder && outputIndex_ == acq::BITS_ENCODER) return false;
+            ++outputIndex_;
+            if (output_ == Output::Result && !conversion_.verified &&
+                outputIndex_ >= acq::BITS_RESULT) {
+                output_ = Output::None;
+                conversion_ = {};
+            } else if (output_ == Output::Status && outputIndex_ >= acq::BITS_STATUS_WORD) {
+                output_ = Output::None;
+            }
+            return true;
+        }
+        if (conversion_.active) return false;
+        armed_ = false; // a new frame replaces a frame that was read back
+        input_ = (input_ << 1) | ((lines & acq::DOUT) ? 1u : 0u);
+        ++bitCount_;
+        return true;
+    }
     void onStrobe();
     void onEnableFalling();
     void onEnableRising();
@@ -185,12 +271,44 @@ class AcqBoard : public PortDevice {
     void finishMove(int clocks);
     void startConversion(bool housekeeping, int which, bool verified);
     int takeFault(const char* name, double pending);
-    bool dinBit() const;
-    bool cycleHigh(uint64_t t);
+    // The DIN line (acq::DIN or 0): the bit the board shifts out. Without a branch on the bit,
+    // which is as random as the data.
+    uint8_t dinLine() const {
+        uint32_t word = outputWord_, shift = 0;
+        bool valid = false;
+        if (readbackActive_) {
+            valid = readbackIndex_ < readbackBits_;
+            word = readbackShown_;
+            shift = uint32_t(readbackBits_ - 1 - readbackIndex_);
+        } else if (output_ == Output::None) {
+            return 0;
+        } else if (output_ == Output::Result) {
+            // A verified result is shifted out twice; the index counts on.
+            valid = true;
+            if (conversion_.corruptWords > 0 && outputIndex_ < acq::BITS_RESULT) word ^= 0x0100u;
+            shift = uint32_t(acq::BITS_RESULT - 1) - uint32_t(outputIndex_) % acq::BITS_RESULT;
+        } else if (output_ == Output::Status) {
+            valid = outputIndex_ < acq::BITS_STATUS_WORD;
+            shift = uint32_t(acq::BITS_STATUS_WORD - 1 - outputIndex_);
+        } else {
+            valid = outputIndex_ < acq::BITS_ENCODER;
+            shift = uint32_t(outputIndex_);
+        }
+        const uint32_t bit = (word >> (shift & 31u)) & uint32_t(valid);
+        return uint8_t(bit * acq::DIN);
+    }
+    // The half period the time falls in is kept, so that most reads need no division.
+    bool cycleHigh(uint64_t t) {
+        if (t < cycleHalfStart_ || t >= cycleHalfEnd_) findCycleHalf(t);
+        return cycleHigh_;
+    }
+    void findCycleHalf(uint64_t t);
     [[gnu::noinline]] void portNotSetUp(const char* where);
     void record(BoardCommand command);
     void violation(const std::string& text);
-    bool conversionReady() const;
+    bool conversionReady() const {
+        return conversion_.active && !conversion_.neverReady && now() >= conversion_.readyNs;
+    }
 
     VirtualClock& clock_;
     Scenario& scenario_;

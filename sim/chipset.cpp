@@ -1,6 +1,5 @@
 #include "sim/chipset.h"
-#include "sim/acq_board.h"
-#include "sim/watchdog.h"
+#include "sim/chipset_data.h"
 
 namespace sim {
 
@@ -15,15 +14,9 @@ void Chipset::reset() {
     warned_ = false;
 }
 
-bool Chipset::boardPinsAreGpio() const {
-    return (registers_[acq::GPIO_PIN_FUNCTION_REGISTER] & acq::GPIO_PIN_FUNCTION_MASK) == 0;
-}
-
 uint8_t Chipset::read(uint16_t port) {
     if (port == chipset::INDEX_PORT) return index_;
-    if (index_ == acq::GPIO_DATA_REGISTER && boardPinsAreGpio())
-        return board_.readPort(registers_[index_], registers_[acq::GPIO_DIRECTION_REGISTER]);
-    return registers_[index_];
+    return readData();
 }
 
 void Chipset::write(uint16_t port, uint8_t value) {
@@ -34,18 +27,7 @@ void Chipset::write(uint16_t port, uint8_t value) {
     writeData(value);
 }
 
-void Chipset::writeData(uint8_t value) {
-    ++writes_;
-    registers_[index_] = value;
-    if (index_ == acq::GPIO_DATA_REGISTER) {
-        if (boardPinsAreGpio()) {
-            board_.drivePort(value, registers_[acq::GPIO_DIRECTION_REGISTER],
-                             "chipset register 0xA9");
-        } else if (!warned_) {
-            pinsNotGpio();
-        }
-    }
-    if (watchdog_) watchdog_->registerWritten(index_, value);
+void Chipset::notifyObservers(uint8_t value) {
     for (const WriteObserver& observer : observers_)
         observer(index_, value);
 }

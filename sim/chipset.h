@@ -4,6 +4,7 @@
 // Other models (the watchdog) watch the register writes through observers.
 #pragma once
 
+#include "sim/acq_board_lines.h"
 #include "sim/port_bus.h"
 #include <array>
 #include <cstdint>
@@ -31,6 +32,14 @@ class Chipset : public PortDevice {
 
     uint8_t read(uint16_t port) override;
     void write(uint16_t port, uint8_t value) override;
+    // The data port's side of read and write, for the world's direct port path; inline in
+    // sim/chipset_data.h.
+    inline uint8_t readData();
+    inline void writeData(uint8_t value);
+    // The same for the accesses that only read or set the board's lines (AcqBoard's
+    // readPortQuietly, drivePortQuietly); false, with nothing done, for the others.
+    inline bool readDataQuietly(uint8_t* value);
+    inline bool writeDataQuietly(uint8_t value);
     // Registers back to their power-on values (the index too); observers stay.
     void reset() override;
 
@@ -44,9 +53,11 @@ class Chipset : public PortDevice {
     uint64_t writes() const { return writes_; }
 
   private:
-    bool boardPinsAreGpio() const;
-    void writeData(uint8_t value);
+    bool boardPinsAreGpio() const {
+        return (registers_[acq::GPIO_PIN_FUNCTION_REGISTER] & acq::GPIO_PIN_FUNCTION_MASK) == 0;
+    }
     [[gnu::noinline]] void pinsNotGpio();
+    void notifyObservers(uint8_t value);
 
     AcqBoard& board_;
     std::array<uint8_t, 256> registers_{};

@@ -52,11 +52,19 @@ CmosRtc::CmosRtc(VirtualClock& clock) : clock_(clock) {
 void CmosRtc::setSeconds(int64_t secondsSince2000) {
     base_ = secondsSince2000;
     baseNs_ = clock_.now();
+    forgetSecond();
+}
+
+void CmosRtc::findSecond(uint64_t now) const {
+    const uint64_t elapsed = now - baseNs_;
+    secondValue_ = base_ + int64_t(elapsed / NS_PER_S);
+    secondStartNs_ = now - elapsed % NS_PER_S;
+    secondEndNs_ = secondStartNs_ + NS_PER_S;
 }
 
 int64_t CmosRtc::seconds() const {
     if (halted()) return JoinSeconds2000(year_, month_, day_, hour_, minute_, second_);
-    return base_ + int64_t((clock_.now() - baseNs_) / NS_PER_S);
+    return runningSeconds(clock_.now());
 }
 
 uint8_t CmosRtc::encode(int value) const {
@@ -115,7 +123,9 @@ uint8_t CmosRtc::readRegister(uint8_t reg) const {
     case rtc::REG_A: {
         uint8_t a = regA_ & 0x7F;
         if (!halted()) {
-            const uint64_t phase = (clock_.now() - baseNs_) % NS_PER_S;
+            const uint64_t now = clock_.now();
+            runningSeconds(now);
+            const uint64_t phase = now - secondStartNs_;
             if (phase >= NS_PER_S - rtc::UIP_LEAD_NS) a |= rtc::A_UIP;
         }
         return a;
@@ -139,6 +149,7 @@ void CmosRtc::freezeFields() {
 void CmosRtc::restartFromFields() {
     base_ = JoinSeconds2000(year_, month_, day_, hour_, minute_, second_);
     baseNs_ = clock_.now();
+    forgetSecond();
 }
 
 void CmosRtc::writeRegister(uint8_t reg, uint8_t value) {
@@ -188,6 +199,7 @@ void CmosRtc::writeRegister(uint8_t reg, uint8_t value) {
         const uint64_t phase = (clock_.now() - baseNs_) % NS_PER_S;
         base_ = JoinSeconds2000(year_, month_, day_, hour_, minute_, second_);
         baseNs_ = clock_.now() - phase;
+        forgetSecond();
     }
 }
 

@@ -50,8 +50,21 @@ class CmosRtc : public PortDevice {
     uint8_t regA_ = 0x26;
     uint8_t regB_ = rtc::B_24H;
     uint8_t ram_[128] = {};
+    // The running clock's reading at virtual time `now`, through the second it last found.
+    int64_t runningSeconds(uint64_t now) const {
+        if (now < secondStartNs_ || now >= secondEndNs_) findSecond(now);
+        return secondValue_;
+    }
+    void findSecond(uint64_t now) const;
+    // The clock was set: the second found before no longer holds.
+    void forgetSecond() { secondEndNs_ = 0; }
+
     int64_t base_ = 0; // clock reading (s since 2000) at virtual time baseNs_
     uint64_t baseNs_ = 0;
+    // The running clock reads secondValue_ during [secondStartNs_, secondEndNs_).
+    mutable uint64_t secondStartNs_ = 0;
+    mutable uint64_t secondEndNs_ = 0;
+    mutable int64_t secondValue_ = 0;
     // The calendar fields while the clock is halted for setting.
     int second_ = 0, minute_ = 0, hour_ = 0, day_ = 1, month_ = 1, year_ = 0;
     struct Split {

@@ -8,8 +8,15 @@ constexpr size_t UNHANDLED_LOG_LIMIT = 64;
 }
 
 void PortBus::attach(uint16_t first, uint16_t last, PortDevice* device) {
-    for (uint32_t p = first; p <= last; ++p)
+    for (uint32_t p = first; p <= last; ++p) {
         devices_[p] = device;
+        routes_[p] = 0;
+    }
+}
+
+void PortBus::setRoute(uint16_t first, uint16_t last, uint8_t route) {
+    for (uint32_t p = first; p <= last; ++p)
+        routes_[p] = route;
 }
 
 void PortBus::detach(uint16_t first, uint16_t last) {

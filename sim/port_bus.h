@@ -33,23 +33,42 @@ class PortBus {
     // accesses).
     void setAccessNs(uint64_t ns) { accessNs_ = ns; }
 
+    // Attaching or detaching a port puts it back on the device table (route 0).
     void attach(uint16_t first, uint16_t last, PortDevice* device);
     void detach(uint16_t first, uint16_t last);
-    // Inline: every port access of the control program passes here.
-    uint8_t in(uint16_t port) {
+    // A port the world's port path serves by a direct call to the device it attached there:
+    // route 0 goes through the device table, others are the world's own numbers.
+    void setRoute(uint16_t first, uint16_t last, uint8_t route);
+    uint8_t route(uint16_t port) const { return routes_[port]; }
+    PortDevice* device(uint16_t port) const { return devices_[port]; }
+    // The bus cycle of an access, before the device sees it.
+    void cycle() {
         ++accesses_;
         clock_.advance(accessNs_);
+    }
+    // The parts of the cycle for a caller that moves the clock itself.
+    uint64_t accessNs() const { return accessNs_; }
+    void countAccess() { ++accesses_; }
+    // The access through the device table, after its cycle.
+    uint8_t tableIn(uint16_t port) {
         if (PortDevice* d = devices_[port]) return d->read(port);
         logUnhandled("in", port, -1);
         return FLOATING_BUS;
     }
-    void out(uint16_t port, uint8_t value) {
-        ++accesses_;
-        clock_.advance(accessNs_);
+    void tableOut(uint16_t port, uint8_t value) {
         if (PortDevice* d = devices_[port])
             d->write(port, value);
         else
             logUnhandled("out", port, value);
+    }
+    // Inline: every port access of the control program passes here.
+    uint8_t in(uint16_t port) {
+        cycle();
+        return tableIn(port);
+    }
+    void out(uint16_t port, uint8_t value) {
+        cycle();
+        tableOut(port, value);
     }
 
     uint64_t accessCount() const { return accesses_; }
@@ -62,6 +81,7 @@ class PortBus {
 
     VirtualClock& clock_;
     std::array<PortDevice*, 65536> devices_{};
+    std::array<uint8_t, 65536> routes_{};
     uint64_t accesses_ = 0;
     uint64_t accessNs_ = ACCESS_NS;
     uint64_t unhandled_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace sim {
 
@@ -11,7 +10,6 @@ using namespace uart;
 
 namespace {
 constexpr size_t UNHANDLED_LOG_LIMIT = 32;
-constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
 // A FIFO holding fewer bytes than the trigger level reports a character time-out after this
 // many byte times without a byte arriving or being read.
 constexpr uint64_t CHAR_TIMEOUT_BYTES = 4;
@@ -128,10 +126,7 @@ void Uart16550::sync() {
 
 // --- time ---------------------------------------------------------------------------------
 
-void Uart16550::update(uint64_t now) {
-    if (updating_) return; // a far end's callback reached back into the model
-    updating_ = true;
-    if (farEnd_) farEnd_->advanceTo(now);
+void Uart16550::deliverDue(uint64_t now) {
     for (;;) {
         const uint64_t txDue = shiftBusy_ ? shiftEndNs_ : NEVER;
         const uint64_t rxDue = rxLine_.empty() ? NEVER : rxHeadDueNs_;
@@ -145,8 +140,6 @@ void Uart16550::update(uint64_t now) {
             arriveFromLine(b, rxDue);
         }
     }
-    updatedTo_ = std::max(updatedTo_, now);
-    updating_ = false;
 }
 
 void Uart16550::scheduleRxHead() {
@@ -224,9 +217,8 @@ bool Uart16550::corrupt(uint8_t* byte) {
 
 // --- registers ------------------------------------------------------------------------------
 
-uint8_t Uart16550::read(uint16_t port) {
+uint8_t Uart16550::readRegister(uint16_t port) {
     const uint64_t now = clock_.now();
-    update(now);
     switch (port - base_) {
     case RBR: {
         if (lcr_ & LCR_DLAB) return uint8_t(divisor_ & 0xFF);
@@ -347,17 +339,12 @@ void Uart16550::writeMcr(uint8_t value, uint64_t now) {
     notifyLines(now);
 }
 
-uint8_t Uart16550::readLsr() {
-    uint8_t value = 0;
-    if (!rxFifo_.empty()) value |= LSR_DR | rxFifo_.front().errors;
-    if (overrun_) value |= LSR_OE;
-    if (txFifo_.empty()) value |= LSR_THRE;
-    if (txFifo_.empty() && !shiftBusy_) value |= LSR_TEMT;
+uint8_t Uart16550::rxLineStatus() {
+    uint8_t value = LSR_DR | rxFifo_.front().errors;
     if (fifosEnabled())
         for (const RxByte& b : rxFifo_)
             if (b.errors) value |= LSR_FIFO_ERROR;
-    overrun_ = false;
-    if (!rxFifo_.empty()) rxFifo_.front().errors = 0;
+    rxFifo_.front().errors = 0;
     return value;
 }
 
@@ -383,8 +370,7 @@ bool Uart16550::interruptPending() {
 
 // --- pins -----------------------------------------------------------------------------------
 
-uint8_t Uart16550::inputLevels() const {
-    if (!loopback()) return pins_;
+uint8_t Uart16550::loopbackLevels() const {
     // In loopback the outputs feed the inputs inside the chip.
     return uint8_t(((mcr_ & MCR_RTS) ? MSR_CTS : 0) | ((mcr_ & MCR_DTR) ? MSR_DSR : 0) |
                    ((mcr_ & MCR_OUT1) ? MSR_RI : 0) | ((mcr_ & MCR_OUT2) ? MSR_DCD : 0));

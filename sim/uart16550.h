@@ -11,6 +11,7 @@
 #include "sim/port_bus.h"
 #include "sim/serial_far_end.h"
 #include "sim/uart_registers.h"
+#include "sim/virtual_clock.h"
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,16 +22,25 @@
 
 namespace sim {
 
-class VirtualClock;
-
 class Uart16550 : public PortDevice {
   public:
     Uart16550(VirtualClock& clock, uint16_t base);
 
     uint16_t base() const { return base_; }
 
-    // The bus side.
-    uint8_t read(uint16_t port) override;
+    // The bus side. Inline: the program polls the status registers in its wait loops; the
+    // other registers and whatever falls due on the line leave the header.
+    uint8_t read(uint16_t port) override {
+        update(clock_.now());
+        const int reg = port - base_;
+        if (reg == uart::MSR) {
+            const uint8_t value = uint8_t(inputLevels() | msrDeltas_);
+            msrDeltas_ = 0;
+            return value;
+        }
+        if (reg == uart::LSR) return readLsr();
+        return readRegister(port);
+    }
     void write(uint16_t port, uint8_t value) override;
     // Master reset: IER, IIR, FCR, LCR, MCR, LSR and the MSR deltas go to their power-on
     // values and both FIFOs empty; the divisor latch and the scratch register keep theirs.
@@ -102,7 +112,24 @@ class Uart16550 : public PortDevice {
         uint64_t earliestNs;
     };
 
-    void update(uint64_t now);
+    // Brings the far end and the line up to `now` (a far end's callback that reaches back into
+    // the model finds it updating and returns).
+    void update(uint64_t now) {
+        if (updating_) return;
+        updating_ = true;
+        if (farEnd_) farEnd_->advanceTo(now);
+        if (nextDueNs() <= now) deliverDue(now);
+        if (now > updatedTo_) updatedTo_ = now;
+        updating_ = false;
+    }
+    // The next byte to leave the shift register or to reach the receive FIFO.
+    uint64_t nextDueNs() const {
+        const uint64_t txDue = shiftBusy_ ? shiftEndNs_ : NEVER;
+        const uint64_t rxDue = rxLine_.empty() ? NEVER : rxHeadDueNs_;
+        return txDue < rxDue ? txDue : rxDue;
+    }
+    void deliverDue(uint64_t now);
+    uint8_t readRegister(uint16_t port);
     void finishTransmit(uint64_t ns);
     void startTransmit(uint64_t ns);
     void arriveFromLine(const LineByte& b, uint64_t ns);
@@ -112,9 +139,23 @@ class Uart16550 : public PortDevice {
     void writeFcr(uint8_t value);
     void writeMcr(uint8_t value, uint64_t now);
     void writeLcr(uint8_t value, uint64_t now);
-    uint8_t readLsr();
+    uint8_t readLsr() {
+        uint8_t value = 0;
+        if (!rxFifo_.empty()) value = rxLineStatus();
+        if (overrun_) value |= uart::LSR_OE;
+        if (txFifo_.empty()) value |= shiftBusy_ ? uart::LSR_THRE : uart::LSR_THRE | uart::LSR_TEMT;
+        overrun_ = false;
+        return value;
+    }
+    // LSR's receive bits while the FIFO holds bytes; clears the head byte's error flags.
+    uint8_t rxLineStatus();
     uint8_t iirValue() const;
-    uint8_t inputLevels() const; // MSR bits 4..7 as the model sees them (loopback included)
+    // MSR bits 4..7 as the model sees them (loopback included).
+    uint8_t inputLevels() const {
+        if (!loopback()) return pins_;
+        return loopbackLevels();
+    }
+    uint8_t loopbackLevels() const;
     void setInputLevels(uint8_t pins);
     void setInputLevels(uint8_t pins, uint8_t levelsBefore);
     void notifyLines(uint64_t now);
@@ -123,6 +164,8 @@ class Uart16550 : public PortDevice {
     size_t rxDepth() const { return fifosEnabled() ? uart::FIFO_DEPTH : 1; }
     size_t txDepth() const { return fifosEnabled() ? uart::FIFO_DEPTH : 1; }
     void logUnhandled(const char* what, uint16_t port, int value);
+
+    static constexpr uint64_t NEVER = ~uint64_t(0);
 
     VirtualClock& clock_;
     const uint16_t base_;

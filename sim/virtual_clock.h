@@ -29,6 +29,14 @@ class VirtualClock {
         now_ += ns;
         if (now_ >= nextService_) service();
     }
+    // Moves virtual time forward when that runs no service hooks; false, and the time unmoved,
+    // when it would (the caller advances instead).
+    bool advanceBeforeService(uint64_t ns) {
+        const uint64_t t = now_ + ns;
+        if (t >= nextService_) return false;
+        now_ = t;
+        return true;
+    }
     // Runs the hooks now (pacing, network endpoints, keyboard) whatever the time.
     void service();
 

@@ -45,8 +45,10 @@ class ChipsetWatchdog : public PortDevice {
 
     // Checks the deadline; the world's clock calls it regularly.
     void poll() {
-        if (armed_ && clock_.now() >= deadline_) expire();
+        if (due()) expire();
     }
+    // An armed watchdog has run out (the next poll expires it).
+    bool due() const { return armed_ && clock_.now() >= deadline_; }
 
     bool armed() const { return armed_; }
     uint64_t timeoutNs() const;

@@ -18,7 +18,9 @@ World::World(Scenario s) : scenario(std::move(s)) {
     bus.attach(kbc::COMMAND_PORT, kbc::COMMAND_PORT, &keyboard_);
     addResettable(&rtc);
     addResettable(&keyboard_);
+    bus.setRoute(rtc::INDEX_PORT, rtc::DATA_PORT, ROUTE_RTC);
     bus.attach(chipset::INDEX_PORT, chipset::DATA_PORT, &chipset_);
+    bus.setRoute(chipset::DATA_PORT, chipset::DATA_PORT, ROUTE_CHIPSET_DATA);
     bus.attach(acq::PORT_V1, acq::PORT_V1, &board_);
     bus.attach(acq::DIRECTION_PORT_V1, acq::DIRECTION_PORT_V1, &board_);
     addResettable(&chipset_);
@@ -31,8 +33,9 @@ World::World(Scenario s) : scenario(std::move(s)) {
     scenario.addLive("watchdog.expiries", [this] { return std::to_string(watchdog_.expiries()); });
     for (size_t i = 0; i < uarts_.size(); ++i) {
         uarts_[i] = std::make_unique<Uart16550>(clock, uart::COM_BASE[i]);
-        bus.attach(uart::COM_BASE[i], uint16_t(uart::COM_BASE[i] + uart::PORT_COUNT - 1),
-                   uarts_[i].get());
+        const uint16_t last = uint16_t(uart::COM_BASE[i] + uart::PORT_COUNT - 1);
+        bus.attach(uart::COM_BASE[i], last, uarts_[i].get());
+        bus.setRoute(uart::COM_BASE[i], last, ROUTE_UART);
         addResettable(uarts_[i].get());
     }
     // Line errors on the host link: faults.line_errors is the probability per byte, in either
@@ -59,6 +62,46 @@ World::World(Scenario s) : scenario(std::move(s)) {
 }
 
 World::~World() = default;
+
+uint8_t World::cycleAndIn(uint16_t port) {
+    bus.cycle();
+    return deviceIn(port);
+}
+
+void World::cycleAndOut(uint16_t port, uint8_t value) {
+    bus.cycle();
+    deviceOut(port, value);
+}
+
+uint8_t World::deviceIn(uint16_t port) {
+    switch (bus.route(port)) {
+    case ROUTE_CHIPSET_DATA:
+        return chipset_.readData();
+    case ROUTE_RTC:
+        return rtc.CmosRtc::read(port);
+    case ROUTE_UART:
+        return static_cast<Uart16550*>(bus.device(port))->Uart16550::read(port);
+    default:
+        return bus.tableIn(port);
+    }
+}
+
+void World::deviceOut(uint16_t port, uint8_t value) {
+    switch (bus.route(port)) {
+    case ROUTE_CHIPSET_DATA:
+        chipset_.writeData(value);
+        return;
+    case ROUTE_RTC:
+        rtc.CmosRtc::write(port, value);
+        return;
+    case ROUTE_UART:
+        static_cast<Uart16550*>(bus.device(port))->Uart16550::write(port, value);
+        return;
+    default:
+        bus.tableOut(port, value);
+        return;
+    }
+}
 
 std::string World::openControl(const std::string& url) {
     control_ = std::make_unique<ControlChannel>(

@@ -4,6 +4,7 @@
 
 #include "sim/acq_board.h"
 #include "sim/chipset.h"
+#include "sim/chipset_data.h"
 #include "sim/cmos_rtc.h"
 #include "sim/control_channel.h"
 #include "sim/host_endpoint.h"
@@ -46,6 +47,14 @@ class World {
     PortBus bus{clock};
     Scenario scenario;
     CmosRtc rtc{clock};
+
+    // A port access of the control program: the bus cycle, then the device. The hot devices
+    // (the chipset's data port, the clock chip, the UARTs) are called directly, the others
+    // through the bus's device table; either way the same device sees the same access. Inline
+    // without any call: a cycle that runs no service hooks and a board access that changes
+    // nothing but the lines (Chipset::readDataQuietly, writeDataQuietly); the rest out of line.
+    uint8_t portIn(uint16_t port);
+    void portOut(uint16_t port, uint8_t value);
 
     void setConsole(ConsoleAccess* console) { console_ = console; }
     // Opens the control channel ("tcp://127.0.0.1:PORT"); "" or an error text.
@@ -97,6 +106,14 @@ class World {
     void addResettable(PortDevice* device) { resettable_.push_back(device); }
 
   private:
+    // The bus routes of the ports served directly (PortBus::setRoute).
+    enum Route : uint8_t { ROUTE_TABLE = 0, ROUTE_CHIPSET_DATA, ROUTE_RTC, ROUTE_UART };
+    // The access with its whole cycle, and the device's part after a cycle the caller made.
+    uint8_t cycleAndIn(uint16_t port);
+    void cycleAndOut(uint16_t port, uint8_t value);
+    uint8_t deviceIn(uint16_t port);
+    void deviceOut(uint16_t port, uint8_t value);
+
     KeyboardController keyboard_{[this] { requestReset(); }};
     AcqBoard board_{clock, scenario};
     Chipset chipset_{board_};
@@ -113,5 +130,20 @@ class World {
     std::unique_ptr<AzimuthController> azimuth_;
     std::unique_ptr<SerialPeripherals> serialPeripherals_; // last: detaches from the UARTs
 };
+
+inline uint8_t World::portIn(uint16_t port) {
+    if (!clock.advanceBeforeService(bus.accessNs())) return cycleAndIn(port);
+    bus.countAccess();
+    uint8_t value;
+    if (bus.route(port) == ROUTE_CHIPSET_DATA && chipset_.readDataQuietly(&value)) return value;
+    return deviceIn(port);
+}
+
+inline void World::portOut(uint16_t port, uint8_t value) {
+    if (!clock.advanceBeforeService(bus.accessNs())) return cycleAndOut(port, value);
+    bus.countAccess();
+    if (bus.route(port) == ROUTE_CHIPSET_DATA && chipset_.writeDataQuietly(value)) return;
+    deviceOut(port, value);
+}
 
 } // namespace sim

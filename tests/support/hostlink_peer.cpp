@@ -97,6 +97,11 @@ void HostLinkPeer::linesFromUart(bool dtr, bool rts, uint64_t) {
 }
 
 void HostLinkPeer::advanceTo(uint64_t ns) {
+    // The UART calls this on every access; most find a six-wire host idle with nothing to
+    // start (what the idle step would find), which needs no step.
+    if (phase_ == Phase::Idle && cable_ == Cable::SixWire && !(rts_ && !dtr_) &&
+        (jobs_.empty() || rts_ || dtr_ || framesTaken_ < awaitFrames_))
+        return;
     step(ns);
 }
 
