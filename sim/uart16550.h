@@ -28,6 +28,7 @@ class Uart16550 : public PortDevice {
     Uart16550(VirtualClock& clock, uint16_t base);
 
     uint16_t base() const { return base_; }
+    VirtualClock& clock() const { return clock_; }
 
     // The bus side.
     uint8_t read(uint16_t port) override;
