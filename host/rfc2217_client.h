@@ -42,6 +42,11 @@ class Rfc2217Client : public SerialTransport, private TelnetSink {
         std::chrono::milliseconds connectTimeout{5000};
         // For each answer the server owes to a request of ours.
         std::chrono::milliseconds answerTimeout{3000};
+        // How long a wait for input watches the socket before it sleeps. The instrument
+        // answers a byte or a line change within a byte time or so; a sleeping thread takes
+        // longer than that to wake (and makes the server's sending dearer), so the link's
+        // handshakes run at the speed of the line only while the host stays awake.
+        std::chrono::microseconds spin{2000};
     };
 
     // Connects, agrees on the COM-PORT option and programs the line: the rate, 8 data bits, no
@@ -69,6 +74,9 @@ class Rfc2217Client : public SerialTransport, private TelnetSink {
     void onSubnegotiation(std::span<const uint8_t> body) override;
     void takeModemState(uint8_t state);
 
+    // Takes what has arrived, watching the socket until `until`; false when nothing came (the
+    // blocking wait then reports any error).
+    bool takeInput(SteadyClock::time_point until);
     void sendRaw(const std::vector<uint8_t>& bytes);
     void sendComPort(uint8_t code, std::span<const uint8_t> value);
     // Waits until the server has sent `count` more answers with `code` than `since` holds.

@@ -2,6 +2,7 @@
 // virtual clock's service hook (poll), in the simulator's own thread.
 #pragma once
 
+#include "sim/link_timing.h"
 #include "sim/serial_far_end.h"
 #include <string>
 
@@ -22,6 +23,11 @@ class HostEndpoint : public SerialFarEnd {
     virtual std::string url() const = 0;
     // Accepts, reads and writes whatever is ready, without blocking.
     virtual void poll() = 0;
+    // A descriptor that becomes readable when the host sends something the endpoint would take
+    // now (-1: none); the paced clock's waits end early on it.
+    virtual int wakeDescriptor() const { return -1; }
+    // The measurement of where the link's time goes, when the endpoint keeps one.
+    virtual LinkTiming* timing() { return nullptr; }
 
   protected:
     Uart16550& uart_;
@@ -46,8 +52,11 @@ class CabledEndpoint : public HostEndpoint {
 
     void byteFromUart(uint8_t byte, bool framingError, uint64_t ns) final;
     void linesFromUart(bool dtr, bool rts, uint64_t ns) final;
+    LinkTiming* timing() override { return &timing_; }
 
   protected:
+    // What is known of the host's input handled next (for the timing), until the next call.
+    void setHostInput(LinkTiming::HostInput input) { hostInput_ = input; }
     // What the host's port does to the cable.
     void hostSend(uint8_t byte);
     void setHostRts(bool on);
@@ -68,6 +77,9 @@ class CabledEndpoint : public HostEndpoint {
     void driveInstrumentInputs();
 
     const Cable cable_;
+    LinkTiming timing_;
+    LinkTiming::HostInput hostInput_;
+    uint64_t hostLineFreeNs_ = 0; // when the host's bytes handed over so far have left its side
     bool hostCts_ = false, hostDsr_ = false;
     bool hostRts_ = false, hostDtr_ = false, hostBreak_ = false;
     bool instrumentDtr_ = false;

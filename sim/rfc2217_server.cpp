@@ -2,10 +2,13 @@
 #include "sim/tcp_listener.h"
 #include "sim/telnet_codes.h"
 #include "sim/uart16550.h"
+#include "sim/virtual_clock.h"
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -22,6 +25,13 @@ constexpr char SERVER_SIGNATURE[] = "QRV simulated instrument COM1";
 constexpr size_t MAX_PENDING_TO_UART = 65536;
 // Bytes for the client that may wait while it does not read; more instrument data is dropped.
 constexpr size_t MAX_PENDING_TO_CLIENT = 1 << 20;
+// While the host and the instrument exchange, the endpoint is served this often (virtual time),
+// so that an answer of the host reaches the instrument about as soon as it arrives; until this
+// long after the last traffic either way.
+constexpr uint64_t EXCHANGE_SERVICE_NS = 5 * NS_PER_US;
+// New connections are looked for at most this often (an accept costs a few microseconds).
+constexpr uint64_t ACCEPT_PERIOD_NS = 250 * NS_PER_US;
+constexpr uint64_t EXCHANGE_LINGER_NS = 5 * NS_PER_MS;
 
 bool Supported(uint8_t option) {
     return option == OPT_BINARY || option == OPT_SGA || option == OPT_COM_PORT;
@@ -30,6 +40,28 @@ bool Supported(uint8_t option) {
 void AppendEscaped(std::string* out, uint8_t byte) {
     out->push_back(char(byte));
     if (byte == IAC) out->push_back(char(IAC));
+}
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The kernel's receive time of the data a recvmsg returned (wall clock), on the steady clock;
+// -1 when the message carries none.
+int64_t ArrivalSteadyNs(msghdr& message) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const int64_t ageNs = (int64_t(wall.tv_sec) - stamp.tv_sec) * 1000000000 +
+                              (int64_t(wall.tv_nsec) - stamp.tv_nsec);
+        return SteadyNs() - std::max<int64_t>(0, ageNs);
+    }
+    return -1;
 }
 } // namespace
 
@@ -57,20 +89,37 @@ void Rfc2217Server::formatFromUart(double baud, uint8_t) {
 
 // --- the socket -----------------------------------------------------------------------------
 
+int Rfc2217Server::wakeDescriptor() const {
+    return clientFd_ >= 0 && uart_.pendingToUart() < MAX_PENDING_TO_UART ? clientFd_ : -1;
+}
+
 void Rfc2217Server::poll() {
     uart_.sync(); // bytes that finished on the line by now go out with this poll
     acceptClients();
     if (clientFd_ >= 0) readClient();
     flush();
+    if (clientFd_ >= 0 && uart_.clock().now() < exchangeUntil_)
+        uart_.clock().serviceWithin(EXCHANGE_SERVICE_NS);
+}
+
+void Rfc2217Server::exchanging() {
+    VirtualClock& clock = uart_.clock();
+    exchangeUntil_ = clock.now() + EXCHANGE_LINGER_NS;
+    clock.serviceWithin(EXCHANGE_SERVICE_NS);
 }
 
 void Rfc2217Server::acceptClients() {
     if (listenFd_ < 0) return;
+    const uint64_t now = uart_.clock().now();
+    if (now < nextAccept_ && now + ACCEPT_PERIOD_NS >= nextAccept_) return;
+    nextAccept_ = now + ACCEPT_PERIOD_NS;
     for (;;) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // Receive times, for the measurement of the link's timing.
+        setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
         adoptClient(fd);
     }
 }
@@ -108,10 +157,20 @@ void Rfc2217Server::startSession() {
 
 void Rfc2217Server::readClient() {
     uint8_t buffer[4096];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     while (clientFd_ >= 0 && uart_.pendingToUart() < MAX_PENDING_TO_UART) {
-        const ssize_t n = ::recv(clientFd_, buffer, sizeof buffer, 0);
+        iovec data{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(clientFd_, &message, 0);
         if (n > 0) {
+            exchanging();
+            if (timing()->recording()) setHostInput(hostInput(ArrivalSteadyNs(message)));
             parser_.feed(buffer, size_t(n), *this); // the answers go out with the next flush
+            setHostInput({});
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -146,6 +205,11 @@ void Rfc2217Server::flush() {
         const ssize_t n = ::send(clientFd_, wire_.data(), wire_.size(), MSG_NOSIGNAL);
         if (n > 0) {
             wire_.erase(0, size_t(n));
+            exchanging();
+            if (timing()->recording()) {
+                sentWallNs_[sent_ % sentWallNs_.size()] = SteadyNs();
+                ++sent_;
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -157,6 +221,21 @@ void Rfc2217Server::flush() {
     }
 }
 
+LinkTiming::HostInput Rfc2217Server::hostInput(int64_t arrivalNs) const {
+    LinkTiming::HostInput input;
+    input.arrivalWallNs = arrivalNs;
+    if (arrivalNs < 0) return input;
+    // The latest sending the host could have seen before its bytes left.
+    for (size_t k = 0; k < sentWallNs_.size() && k < sent_; ++k) {
+        const int64_t at = sentWallNs_[(sent_ - 1 - k) % sentWallNs_.size()];
+        if (at <= arrivalNs) {
+            input.promptWallNs = at;
+            break;
+        }
+    }
+    return input;
+}
+
 // --- instrument side --------------------------------------------------------------------------
 
 void Rfc2217Server::byteToHost(uint8_t byte, bool, uint64_t) {
@@ -164,6 +243,9 @@ void Rfc2217Server::byteToHost(uint8_t byte, bool, uint64_t) {
     if (wire_.size() + out_.size() > MAX_PENDING_TO_CLIENT) return;
     if (out_.empty() || !out_.back().data) out_.push_back(Output{true, {}});
     AppendEscaped(&out_.back().bytes, byte);
+    // The host has the bytes as soon as the instrument's transmitter has sent all it was
+    // given (a burst goes out together).
+    if (uart_.txFifoCount() == 0) flush();
 }
 
 uint8_t Rfc2217Server::modemLevels() const {

@@ -23,6 +23,7 @@ class Rfc2217Server : public CabledEndpoint, private TelnetSink {
     std::string url() const override;
     int port() const { return port_; }
     void poll() override;
+    int wakeDescriptor() const override;
     // Serves a connected stream socket as the client, as if it had just connected; closed at
     // once while another client is served.
     void adoptClient(int fd);
@@ -59,6 +60,8 @@ class Rfc2217Server : public CabledEndpoint, private TelnetSink {
     void onNegotiation(uint8_t verb, uint8_t option) override;
     void onSubnegotiation(uint8_t option, const uint8_t* value, size_t n) override;
 
+    // Traffic with the host: the quick services go on for a while.
+    void exchanging();
     void acceptClients();
     void startSession();
     void readClient();
@@ -73,6 +76,8 @@ class Rfc2217Server : public CabledEndpoint, private TelnetSink {
     void purge(uint8_t what);
     uint8_t modemLevels() const;
     uint32_t baudInForce() const;
+    // The timing's facts about host bytes that reached the socket at `arrivalNs`.
+    LinkTiming::HostInput hostInput(int64_t arrivalNs) const;
 
     int listenFd_ = -1;
     int clientFd_ = -1;
@@ -89,6 +94,11 @@ class Rfc2217Server : public CabledEndpoint, private TelnetSink {
     uint8_t modemMask_ = 255;
     std::deque<Output> out_;
     std::string wire_; // taken from out_, not yet accepted by the socket
+    // When the latest sends to the client left (steady clock), while the timing records.
+    std::array<int64_t, 16> sentWallNs_{};
+    uint64_t sent_ = 0;
+    uint64_t exchangeUntil_ = 0; // virtual time
+    uint64_t nextAccept_ = 0;    // virtual time
 
     // Line settings the host asked for; 0 rate: none yet (the port follows the instrument).
     uint32_t baud_ = 0;

@@ -27,6 +27,7 @@ class Uart16550 : public PortDevice {
     Uart16550(VirtualClock& clock, uint16_t base);
 
     uint16_t base() const { return base_; }
+    VirtualClock& clock() const { return clock_; }
 
     // The bus side. Inline: the program polls the status registers in its wait loops; the
     // other registers and whatever falls due on the line leave the header.

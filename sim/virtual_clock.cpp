@@ -1,4 +1,6 @@
 #include "sim/virtual_clock.h"
+#include <cerrno>
+#include <poll.h>
 #include <thread>
 
 namespace sim {
@@ -14,6 +16,8 @@ constexpr uint64_t FAST_SERVICE_NS = 10 * NS_PER_MS;
 void VirtualClock::setSpeed(Speed speed, double factor) {
     speed_ = speed;
     factor_ = speed == Speed::Multiple && factor > 0.0 ? factor : 1.0;
+    nextQuick_ = NEVER;
+    nextDue_ = nextService_;
     resyncWall();
 }
 
@@ -22,21 +26,62 @@ void VirtualClock::resyncWall() {
     virtualStart_ = now_;
 }
 
-void VirtualClock::pace() {
+void VirtualClock::waitUntil(std::chrono::steady_clock::time_point target, bool spin) {
+    const int fd = wakeDescriptor_ ? wakeDescriptor_() : -1;
+    if (fd < 0) {
+        std::this_thread::sleep_until(target);
+        return;
+    }
+    if (spin) {
+        pollfd p{fd, POLLIN, 0};
+        while (std::chrono::steady_clock::now() < target)
+            if (::poll(&p, 1, 0) != 0) return;
+        return;
+    }
+    for (;;) {
+        const auto left = target - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{time_t(ns / 1000000000), long(ns % 1000000000)};
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::ppoll(&p, 1, &timeout, nullptr);
+        if (rc != 0 && !(rc < 0 && errno == EINTR)) return; // input, or the descriptor failed
+    }
+}
+
+void VirtualClock::pace(bool spin) {
     if (speed_ == Speed::Fast) return;
     const double virtualElapsed = double(now_ - virtualStart_) / factor_;
     const auto target = wallStart_ + std::chrono::nanoseconds(int64_t(virtualElapsed));
     const auto wall = std::chrono::steady_clock::now();
-    if (target > wall) std::this_thread::sleep_until(target);
+    if (target > wall) waitUntil(target, spin);
     lastLag_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now() - target)
                    .count();
 }
 
 void VirtualClock::service() {
+    // A quick service pending means an exchange is under way: this wait is short too.
+    const bool exchanging = nextQuick_ != NEVER;
     nextService_ = now_ + (speed_ == Speed::Fast ? FAST_SERVICE_NS : PACED_SERVICE_NS);
-    pace();
+    nextQuick_ = NEVER;
+    nextDue_ = nextService_;
+    pace(exchanging);
+    for (auto& hook : quickHooks_)
+        hook();
     for (auto& hook : hooks_)
+        hook();
+}
+
+void VirtualClock::due() {
+    if (now_ >= nextService_) {
+        service();
+        return;
+    }
+    nextQuick_ = NEVER;
+    nextDue_ = nextService_;
+    pace(true);
+    for (auto& hook : quickHooks_)
         hook();
 }
 

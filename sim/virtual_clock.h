@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace sim {
@@ -24,10 +25,11 @@ class VirtualClock {
     double factor() const { return factor_; }
 
     uint64_t now() const { return now_; }
-    // Moves virtual time forward; runs the service hooks whenever a service period has passed.
+    // Moves virtual time forward; runs the service hooks whenever a service period has passed,
+    // and the quick hooks when a quick service is due.
     void advance(uint64_t ns) {
         now_ += ns;
-        if (now_ >= nextService_) service();
+        if (now_ >= nextDue_) due();
     }
     // Moves virtual time forward when that runs no service hooks; false, and the time unmoved,
     // when it would (the caller advances instead).
@@ -42,16 +44,43 @@ class VirtualClock {
 
     // A hook runs at most once per service period of virtual time (0.25 ms paced, 10 ms fast).
     void addServiceHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
+    // A quick hook runs with the service hooks and, in between, at the quick services asked
+    // for with serviceWithin: an endpoint in the middle of an exchange with an outside peer
+    // takes the peer's answers without waiting for the next service period.
+    void addQuickHook(std::function<void()> hook) { quickHooks_.push_back(std::move(hook)); }
+    // Asks for a quick service (pacing and the quick hooks) no later than `ns` of virtual time
+    // from now. Paced speeds only: a fast run keeps its fixed service period, so that it stays
+    // reproducible.
+    void serviceWithin(uint64_t ns) {
+        if (speed_ == Speed::Fast || now_ + ns >= nextQuick_) return;
+        nextQuick_ = now_ + ns;
+        if (nextQuick_ < nextDue_) nextDue_ = nextQuick_;
+    }
+    // While paced, the wait for wall time ends early once this descriptor (asked for at each
+    // wait; -1 for none) has input: the quick hooks take it at once.
+    void setWakeDescriptor(std::function<int()> descriptor) {
+        wakeDescriptor_ = std::move(descriptor);
+    }
     // Difference wall - virtual (scaled) in ns at the last pacing step; for tests and benches.
     int64_t lastLagNs() const { return lastLag_; }
     // Restarts the pacing reference so that an idle pause does not have to be caught up.
     void resyncWall();
 
   private:
-    void pace();
+    static constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
+    void due();
+    // Waits for wall time to reach virtual time. `spin`: during an exchange with an outside peer
+    // the waits are a few microseconds, shorter than a sleeping thread takes to wake, so the
+    // wake descriptor is watched without sleeping.
+    void pace(bool spin);
+    void waitUntil(std::chrono::steady_clock::time_point target, bool spin);
 
     uint64_t now_ = 0;
     uint64_t nextService_ = 0;
+    uint64_t nextQuick_ = NEVER;
+    uint64_t nextDue_ = 0; // the earlier of the two
+    std::vector<std::function<void()>> quickHooks_;
+    std::function<int()> wakeDescriptor_;
     Speed speed_ = Speed::Realtime;
     double factor_ = 1.0;
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();

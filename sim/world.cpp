@@ -124,9 +124,12 @@ std::string World::openHostLink(const std::string& url, const std::string& bind,
     if (hostLink_) hostLink_->attach();
     if (!hostLinkServiced_) {
         hostLinkServiced_ = true;
-        clock.addServiceHook([this] {
+        // The host link is served at the quick services its endpoint asks for as well, and a
+        // paced wait ends when the host sends.
+        clock.addQuickHook([this] {
             if (hostLink_) hostLink_->poll();
         });
+        clock.setWakeDescriptor([this] { return hostLink_ ? hostLink_->wakeDescriptor() : -1; });
     }
     return "";
 }
@@ -192,6 +195,22 @@ ControlChannel::Reply World::handleControl(const std::string& request) {
             rtc.setSeconds(int64_t(seconds) + SECONDS_2000_TO_2001);
         }
         return {"ok"};
+    }
+    if (verb == "link-timing") {
+        // Where the host link's time goes: "start" records from now on, "report" answers what
+        // was recorded since, "stop" ends the recording.
+        LinkTiming* timing = hostLink_ ? hostLink_->timing() : nullptr;
+        if (!timing) return {"err the host link keeps no timing"};
+        if (rest == "start") {
+            timing->start();
+            return {"ok"};
+        }
+        if (rest == "report") return {"ok " + timing->report()};
+        if (rest == "stop") {
+            timing->stop();
+            return {"ok"};
+        }
+        return {"err link-timing start|report|stop"};
     }
     if (verb == "power-cut" && rest.empty()) return {"ok", true};
     if (verb == "watchdog-expire" && rest.empty()) {

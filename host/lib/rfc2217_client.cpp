@@ -231,6 +231,9 @@ size_t Rfc2217Client::read(std::span<uint8_t> out) {
 }
 
 bool Rfc2217Client::waitEvent(SteadyClock::time_point deadline) {
+    if (options_.spin.count() > 0 &&
+        takeInput(std::min(deadline, SteadyClock::now() + options_.spin)))
+        return true;
     for (;;) {
         pollfd p{fd_, POLLIN, 0};
         const int rc = poll(&p, 1, MillisecondsUntil(deadline));
@@ -248,6 +251,20 @@ bool Rfc2217Client::waitEvent(SteadyClock::time_point deadline) {
         if (errno == ECONNRESET) throw ConnectionClosed(SystemError("connection reset"));
         throw LinkError(SystemError("connection to the serial server lost"));
     }
+}
+
+bool Rfc2217Client::takeInput(SteadyClock::time_point until) {
+    uint8_t buffer[4096];
+    do {
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            parser_.feed(std::span<const uint8_t>(buffer, size_t(n)), *this);
+            return true;
+        }
+        if (n == 0) throw ConnectionClosed("the serial server closed the connection");
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    } while (SteadyClock::now() < until);
+    return false;
 }
 
 void Rfc2217Client::setRts(bool on) {

@@ -78,6 +78,32 @@ TEST(VirtualClock, ServiceHooksRunOncePerServicePeriod) {
     EXPECT_LE(runs, 101);
 }
 
+// An endpoint in an exchange asks for quick services: paced runs give them to the quick hooks
+// only, at the time asked for; a fast run ignores the request, so that it stays reproducible.
+TEST(VirtualClock, QuickServicesComeWhenAskedForOnlyWhenPaced) {
+    for (sim::Speed speed : {sim::Speed::Fast, sim::Speed::Multiple}) {
+        sim::VirtualClock clock;
+        clock.setSpeed(speed, 1e6); // paced, but a million times faster than wall time
+        std::vector<uint64_t> quick, regular;
+        clock.addQuickHook([&] { quick.push_back(clock.now()); });
+        clock.addServiceHook([&] { regular.push_back(clock.now()); });
+        clock.advance(sim::NS_PER_US); // the first service, at the start
+        const uint64_t askedAt = clock.now();
+        clock.serviceWithin(10 * sim::NS_PER_US);
+        clock.serviceWithin(50 * sim::NS_PER_US); // a later request does not put it off
+        for (int i = 0; i < 400; ++i)
+            clock.advance(sim::NS_PER_US);
+        const bool paced = speed != sim::Speed::Fast;
+        SCOPED_TRACE(paced ? "paced" : "fast");
+        // Regular services keep their period (0.25 ms paced, 10 ms fast) either way.
+        EXPECT_EQ(regular.size(), paced ? 2u : 1u);
+        ASSERT_EQ(quick.size(), regular.size() + (paced ? 1u : 0u));
+        if (paced) {
+            EXPECT_EQ(quick[1], askedAt + 10 * sim::NS_PER_US);
+        }
+    }
+}
+
 // A client of the control channel in the test's own thread: the world serves it whenever the
 // virtual clock's service hooks run.
 class ControlClient {
@@ -155,7 +181,8 @@ TEST(ControlChannel, RefusesWhatItDoesNotKnowAndChangesNothing) {
                          "key",
                          "set start_time 80e267200",
                          "set start_time 8e268",
-                         "set start_time -1"};
+                         "set start_time -1",
+                         "link-timing start"};
     for (const char* request : bad) {
         const std::string reply = client.request(request);
         EXPECT_EQ(reply.rfind("err ", 0), 0u) << request << " -> " << reply;

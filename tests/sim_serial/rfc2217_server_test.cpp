@@ -379,3 +379,41 @@ TEST_F(Rfc2217Test, TwoWireCableCarriesDataOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// The host has the instrument's bytes once its transmitter has sent all it was given, without
+// waiting for the endpoint's next service (here the clock stands still while the client waits).
+TEST_F(Rfc2217Test, InstrumentBytesLeaveWhenTheTransmitterIsDone) {
+    Open("two");
+    SetDivisor(1);
+    auto c = Connect();
+    seen_ = c->raw.size();
+    SendFromInstrument(B({'A', 'B', 'C'}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (c->raw.size() < seen_ + 3 && std::chrono::steady_clock::now() < deadline)
+        c->pump();
+    EXPECT_EQ(Hex(c->raw.substr(seen_)), Hex(B({'A', 'B', 'C'})));
+}
+
+// The link timing, asked for on the control channel, counts what crossed the cable each way.
+TEST_F(Rfc2217Test, LinkTimingCountsTheActionsOfBothSides) {
+    Open("six");
+    SetDivisor(1);
+    auto c = Connect();
+    EXPECT_EQ(world.handleControl("link-timing start").text, "ok");
+    EXPECT_EQ(Hex(Exchange(*c, ComPort(5, 11))), Hex(ComPort(105, 11))); // host RTS on
+    Out(MCR, MCR_RTS);                                                   // the instrument's RTS
+    SendFromInstrument(B({'x'}));
+    c->send(B({'y', 'z'}));
+    EXPECT_EQ(Hex(ReceiveAtInstrument(*c, 2)), Hex(B({'y', 'z'})));
+    const std::string report = world.handleControl("link-timing report").text;
+    for (const char* word :
+         {"instrument_bytes=1", "host_bytes=2", "instrument_line_changes=1", "host_line_changes=1"})
+        EXPECT_NE(report.find(std::string(" ") + word), std::string::npos)
+            << word << ": " << report;
+    EXPECT_EQ(world.handleControl("link-timing stop").text, "ok");
+    EXPECT_EQ(world.handleControl("link-timing sideways").text.rfind("err", 0), 0u);
+}
+
+} // namespace
