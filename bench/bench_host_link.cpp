@@ -9,7 +9,8 @@
 //   - where the time of each exchange goes: the line busy with bytes, and the idle line by
 //     cause (the instrument's own steps, its reaction to the host, the host's round trip with
 //     the host's own reaction measured here, the simulator's endpoint), from the simulator's
-//     link timing (control channel: link-timing).
+//     link timing (control channel: link-timing);
+//   - the peak resident memory of the qrv process.
 //
 // bench_host_link [--qrv PATH] [--count N] [--cable six|two|both]
 #include "host/frame_codec.h"
@@ -48,6 +49,15 @@ constexpr double LINE_BYTES_PER_SECOND = BAUD / 10.0; // 10 bits per byte
 constexpr double BYTE_US = 1e6 / LINE_BYTES_PER_SECOND;
 // One port access of the instrument (the simulated ISA bus cycle).
 constexpr double ACCESS_US = 1.0;
+
+// VmHWM of a running process, from /proc; 0 when it cannot be read.
+double PeakResidentMb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
 
 struct Stats {
     double median = 0, p90 = 0, mean = 0, min = 0, max = 0;
@@ -368,6 +378,8 @@ void BenchCable(const std::string& qrv, const std::string& cable, int count) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", cable.c_str(), e.what());
     }
+    std::printf("%-4s qrv peak resident memory: %.1f MB\n", cable.c_str(),
+                PeakResidentMb(instrument.pid()));
     test::TcpRequest(s.control, "key q");
     instrument.wait(30);
     std::filesystem::remove_all(root);

@@ -5,14 +5,18 @@
 //   - the same for a general elevation scan (20..80 degrees in 10 degree steps, 2 samples);
 //   - port accesses per simulated and per wall second during the constant-angle run;
 //   - the peak resident memory of this process (the program, the simulated world and the
-//     scripted host together; the program alone uses less).
-// The link's throughput against the protocol's maximum is measured by bench_host_link.
+//     scripted host together; the program alone uses less);
+//   - then, from bench_host_link beside it, the link's download and upload throughput against
+//     the protocol's maximum for each cable, where the idle line's time goes, and the peak
+//     resident memory of the qrv process that served them.
 //
-// bench_speed [SECONDS]   (simulated length of the constant-angle run; default 600)
+// bench_speed [SECONDS] [--no-link]   (simulated length of the constant-angle run; default 600)
 #include "tests/support/run_bench.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -68,8 +72,24 @@ void Print(const char* what, const Figure& f) {
 
 } // namespace
 
+// Runs bench_host_link from the directory of this program; its figures go to our output.
+int RunLinkBench(const char* self) {
+    const std::string program =
+        (std::filesystem::path(self).parent_path() / "bench_host_link").string();
+    std::fflush(stdout);
+    const int status = std::system(("'" + program + "'").c_str());
+    return status == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    int seconds = 600;
+    bool link = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-link")
+            link = false;
+        else
+            seconds = std::max(10, std::atoi(argv[i]));
+    }
     const Figure constant =
         Run(runtest::ConstantAngleDefinition(seconds, "\"AutonomousOperation\": 1, "
                                                       "\"DetectorVoltageRecording\": 1"),
@@ -91,5 +111,6 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%-28s %.1f MB\n", "peak resident memory", double(usage.ru_maxrss) / 1024.0);
-    return constant.ended && scan.ended ? 0 : 1;
+    const int linkStatus = link ? RunLinkBench(argv[0]) : 0;
+    return constant.ended && scan.ended && linkStatus == 0 ? 0 : 1;
 }

@@ -11,6 +11,8 @@ namespace {
 // fast run is not dominated by system calls.
 constexpr uint64_t PACED_SERVICE_NS = 250 * NS_PER_US;
 constexpr uint64_t FAST_SERVICE_NS = 10 * NS_PER_MS;
+// How far a paced clock may run ahead of wall time when the host's input ends a wait early.
+constexpr int64_t MAX_LEAD_NS = int64_t(PACED_SERVICE_NS);
 } // namespace
 
 void VirtualClock::setSpeed(Speed speed, double factor) {
@@ -32,12 +34,19 @@ void VirtualClock::waitUntil(std::chrono::steady_clock::time_point target, bool 
         std::this_thread::sleep_until(target);
         return;
     }
+    // Input from the host may end the wait early, so that the instrument takes it at once, but
+    // only once virtual time leads wall time by no more than MAX_LEAD_NS: a host that keeps
+    // sending cannot pull the clock further ahead.
+    const auto earliest = target - std::chrono::nanoseconds(MAX_LEAD_NS);
     if (spin) {
+        while (std::chrono::steady_clock::now() < earliest) {
+        }
         pollfd p{fd, POLLIN, 0};
         while (std::chrono::steady_clock::now() < target)
             if (::poll(&p, 1, 0) != 0) return;
         return;
     }
+    std::this_thread::sleep_until(earliest);
     for (;;) {
         const auto left = target - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) return;

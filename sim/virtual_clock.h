@@ -31,11 +31,11 @@ class VirtualClock {
         now_ += ns;
         if (now_ >= nextDue_) due();
     }
-    // Moves virtual time forward when that runs no service hooks; false, and the time unmoved,
-    // when it would (the caller advances instead).
+    // Moves virtual time forward when that runs no hooks, regular or quick; false, and the time
+    // unmoved, when it would (the caller advances instead).
     bool advanceBeforeService(uint64_t ns) {
         const uint64_t t = now_ + ns;
-        if (t >= nextService_) return false;
+        if (t >= nextDue_) return false;
         now_ = t;
         return true;
     }
@@ -69,9 +69,10 @@ class VirtualClock {
   private:
     static constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
     void due();
-    // Waits for wall time to reach virtual time. `spin`: during an exchange with an outside peer
-    // the waits are a few microseconds, shorter than a sleeping thread takes to wake, so the
-    // wake descriptor is watched without sleeping.
+    // Waits for wall time to reach virtual time; input on the wake descriptor ends the wait
+    // once virtual time leads by at most a service period. `spin`: during an exchange with an
+    // outside peer the waits are a few microseconds, shorter than a sleeping thread takes to
+    // wake, so the descriptor is watched without sleeping.
     void pace(bool spin);
     void waitUntil(std::chrono::steady_clock::time_point target, bool spin);
 

@@ -80,28 +80,54 @@ TEST(VirtualClock, ServiceHooksRunOncePerServicePeriod) {
 
 // An endpoint in an exchange asks for quick services: paced runs give them to the quick hooks
 // only, at the time asked for; a fast run ignores the request, so that it stays reproducible.
+// Both ways of moving the clock count: advance, and the port path's advanceBeforeService.
 TEST(VirtualClock, QuickServicesComeWhenAskedForOnlyWhenPaced) {
-    for (sim::Speed speed : {sim::Speed::Fast, sim::Speed::Multiple}) {
-        sim::VirtualClock clock;
-        clock.setSpeed(speed, 1e6); // paced, but a million times faster than wall time
-        std::vector<uint64_t> quick, regular;
-        clock.addQuickHook([&] { quick.push_back(clock.now()); });
-        clock.addServiceHook([&] { regular.push_back(clock.now()); });
-        clock.advance(sim::NS_PER_US); // the first service, at the start
-        const uint64_t askedAt = clock.now();
-        clock.serviceWithin(10 * sim::NS_PER_US);
-        clock.serviceWithin(50 * sim::NS_PER_US); // a later request does not put it off
-        for (int i = 0; i < 400; ++i)
-            clock.advance(sim::NS_PER_US);
-        const bool paced = speed != sim::Speed::Fast;
-        SCOPED_TRACE(paced ? "paced" : "fast");
-        // Regular services keep their period (0.25 ms paced, 10 ms fast) either way.
-        EXPECT_EQ(regular.size(), paced ? 2u : 1u);
-        ASSERT_EQ(quick.size(), regular.size() + (paced ? 1u : 0u));
-        if (paced) {
-            EXPECT_EQ(quick[1], askedAt + 10 * sim::NS_PER_US);
+    for (const bool portPath : {false, true})
+        for (sim::Speed speed : {sim::Speed::Fast, sim::Speed::Multiple}) {
+            SCOPED_TRACE(portPath ? "advanceBeforeService" : "advance");
+            sim::VirtualClock clock;
+            clock.setSpeed(speed, 1e6); // paced, but a million times faster than wall time
+            std::vector<uint64_t> quick, regular;
+            clock.addQuickHook([&] { quick.push_back(clock.now()); });
+            clock.addServiceHook([&] { regular.push_back(clock.now()); });
+            clock.advance(sim::NS_PER_US); // the first service, at the start
+            const uint64_t askedAt = clock.now();
+            clock.serviceWithin(10 * sim::NS_PER_US);
+            clock.serviceWithin(50 * sim::NS_PER_US); // a later request does not put it off
+            for (int i = 0; i < 400; ++i)
+                if (!portPath || !clock.advanceBeforeService(sim::NS_PER_US))
+                    clock.advance(sim::NS_PER_US);
+            const bool paced = speed != sim::Speed::Fast;
+            SCOPED_TRACE(paced ? "paced" : "fast");
+            // Regular services keep their period (0.25 ms paced, 10 ms fast) either way.
+            EXPECT_EQ(regular.size(), paced ? 2u : 1u);
+            ASSERT_EQ(quick.size(), regular.size() + (paced ? 1u : 0u));
+            if (paced) {
+                EXPECT_EQ(quick[1], askedAt + 10 * sim::NS_PER_US);
+            }
         }
-    }
+}
+
+// A host that always has input waiting (here a pipe never read) must not pull a paced clock
+// ahead of wall time: its input may end a wait early, but only within one service period
+// (0.25 ms) of wall time.
+TEST(VirtualClock, InputFromTheHostNeverRunsAPacedClockAheadOfWallTime) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
+    sim::VirtualClock clock;
+    clock.setSpeed(sim::Speed::Realtime);
+    clock.setWakeDescriptor([&] { return pipeFds[0]; });
+    clock.addQuickHook([&] { clock.serviceWithin(5 * sim::NS_PER_US); }); // always exchanging
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) // 20 ms of virtual time
+        clock.advance(sim::NS_PER_US);
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // At most one service period ahead, plus the last quick interval that no wait followed.
+    EXPECT_GE(wallMs, 20.0 - 0.25 - 0.01);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
 }
 
 // A client of the control channel in the test's own thread: the world serves it whenever the
