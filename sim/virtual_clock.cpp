@@ -73,23 +73,22 @@ void VirtualClock::service() {
     // A quick service pending means an exchange is under way: this wait is short too.
     const bool exchanging = nextQuick_ != NEVER;
     nextService_ = now_ + (speed_ == Speed::Fast ? FAST_SERVICE_NS : PACED_SERVICE_NS);
-    nextQuick_ = NEVER;
-    nextDue_ = nextService_;
-    pace(exchanging);
-    for (auto& hook : quickHooks_)
-        hook();
+    quickService(exchanging);
     for (auto& hook : hooks_)
         hook();
 }
 
 void VirtualClock::due() {
-    if (now_ >= nextService_) {
+    if (now_ >= nextService_)
         service();
-        return;
-    }
+    else
+        quickService(true);
+}
+
+void VirtualClock::quickService(bool spin) {
     nextQuick_ = NEVER;
     nextDue_ = nextService_;
-    pace(true);
+    pace(spin);
     for (auto& hook : quickHooks_)
         hook();
 }

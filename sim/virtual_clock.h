@@ -69,6 +69,8 @@ class VirtualClock {
   private:
     static constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
     void due();
+    // Pacing and the quick hooks; the next quick service waits for the next request.
+    void quickService(bool spin);
     // Waits for wall time to reach virtual time; input on the wake descriptor ends the wait
     // once virtual time leads by at most a service period. `spin`: during an exchange with an
     // outside peer the waits are a few microseconds, shorter than a sleeping thread takes to
