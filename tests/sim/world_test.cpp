@@ -57,8 +57,8 @@ TEST(KeyboardController, OtherCommandsDoNothing) {
 TEST(VirtualClock, PacedRunsNeverRunAheadOfWallTime) {
     for (double factor : {1.0, 20.0}) {
         sim::World world;
+        const auto start = std::chrono::steady_clock::now(); // not later than the clock's base
         world.clock.setSpeed(factor == 1.0 ? sim::Speed::Realtime : sim::Speed::Multiple, factor);
-        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 200; ++i)
             world.clock.advance(sim::NS_PER_MS);
         const double wall =
@@ -116,10 +116,12 @@ TEST(VirtualClock, InputFromTheHostNeverRunsAPacedClockAheadOfWallTime) {
     ASSERT_EQ(pipe(pipeFds), 0);
     ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
     sim::VirtualClock clock;
+    // Stamped before the clock takes its own wall base, so that time spent setting up (long
+    // under a sanitizer) counts against the clock, never for it.
+    const auto start = std::chrono::steady_clock::now();
     clock.setSpeed(sim::Speed::Realtime);
     clock.setWakeDescriptor([&] { return pipeFds[0]; });
     clock.addQuickHook([&] { clock.serviceWithin(5 * sim::NS_PER_US); }); // always exchanging
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20000; ++i) // 20 ms of virtual time
         clock.advance(sim::NS_PER_US);
     const double wallMs =
