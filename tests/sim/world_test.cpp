@@ -122,7 +122,8 @@ TEST(VirtualClock, InputFromTheHostNeverRunsAPacedClockAheadOfWallTime) {
     clock.setSpeed(sim::Speed::Realtime);
     clock.setWakeDescriptor([&] { return pipeFds[0]; });
     clock.addQuickHook([&] { clock.serviceWithin(5 * sim::NS_PER_US); }); // always exchanging
-    for (int i = 0; i < 20000; ++i) // 20 ms of virtual time
+    // 20 ms of virtual time.
+    for (int i = 0; i < 20000; ++i)
         clock.advance(sim::NS_PER_US);
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
